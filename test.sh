@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds if needed, then runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+[ -f build/build.ninja ] || cmake -S . -B build -G Ninja
+cmake --build build
+ctest --test-dir build -j "$(nproc)" --output-on-failure

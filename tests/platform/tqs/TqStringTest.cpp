@@ -1,0 +1,73 @@
+#include "platform/tqs/TqString.h"
+
+#include <map>
+
+#include <gtest/gtest.h>
+
+namespace vendra::tqs {
+namespace {
+
+TEST(TqStringTest, UTF8RoundTripsEveryPlane) {
+  const std::string samples[] = {"", "plain", "caf\xC3\xA9", "\xE2\x82\xAC 5",
+                                 "\xF0\x9F\x98\x80 smile", "\xDF\xBF\xE0\xA0\x80"};
+  for (const std::string& s : samples) {
+    EXPECT_EQ(TqStringToUTF8(UTF8ToTqString(s)).str(), s) << s;
+  }
+  TqString smile = UTF8ToTqString("\xF0\x9F\x98\x80");
+  ASSERT_EQ(smile.UTF16Count(), 2u);
+  EXPECT_EQ(smile.GetChar(0), 0xD83D);
+  EXPECT_EQ(smile.GetChar(1), 0xDE00);
+  EXPECT_EQ(smile.CharCount(), 1u);
+}
+
+TEST(TqStringTest, MalformedInputBecomesReplacementCharacters) {
+  struct Case {
+    std::string utf8;
+    std::u16string expected;
+  } cases[] = {
+      {"a\xFF" "b", u"a\uFFFDb"},           // invalid byte
+      {"\xC3", u"\uFFFD"},                  // cut short at the end
+      {"\xE9\xA9z", u"\uFFFDz"},            // cut short before an ASCII byte
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},        // overlong lead refused outright
+      {"\xE0\x80\xAF", u"\uFFFD"},          // overlong three-byte form
+      {"\xED\xA0\x80", u"\uFFFD"},          // encoded surrogate
+      {"\xF4\x90\x80\x80", u"\uFFFD"},      // past U+10FFFF
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UTF8ToTqString(c.utf8).Units(), c.expected) << c.utf8;
+  }
+  // Lone surrogates cannot be written as UTF-8.
+  const char16_t lone[] = {u'x', 0xD800, u'y', 0xDC00};
+  EXPECT_EQ(TqStringToUTF8(TqString(lone, 4)).str(), "x\xEF\xBF\xBDy\xEF\xBF\xBD");
+}
+
+TEST(TqStringTest, OrderIsByCodeUnitWithoutLocale) {
+  std::map<TqString, int> m{{"b", 1}, {"a", 2}, {"B", 3}, {UTF8ToTqString("\xC3\xA9"), 4}};
+  std::string order;
+  for (const auto& [k, v] : m) order += TqStringToUTF8(k).str() + ",";
+  EXPECT_EQ(order, "B,a,b,\xC3\xA9,");
+  EXPECT_LT(TqString("a").Compare("b"), 0);
+  EXPECT_EQ(TqString("a").Compare("a"), 0);
+}
+
+TEST(TqStringTest, EditingIsBoundedByTheString) {
+  TqString s("hello world");
+  EXPECT_EQ(s.IndexOf(u'o'), 4);
+  EXPECT_EQ(s.IndexOf(u'o', 5), 7);
+  EXPECT_EQ(s.IndexOf(TqString("world")), 6);
+  EXPECT_EQ(s.IndexOf(u'z'), -1);
+  EXPECT_EQ(s.Substring(6), TqString("world"));
+  EXPECT_EQ(s.Substring(6, 100), TqString("world"));
+  EXPECT_TRUE(s.Substring(50).IsEmpty());
+  s.Remove(5);
+  EXPECT_EQ(s, TqString("hello"));
+  s.Remove(99, 1);
+  s.SetChar(0, u'H');
+  s.SetChar(99, u'!');
+  EXPECT_EQ(s.Append("!").Append(u'?'), TqString("Hello!?"));
+  EXPECT_EQ(s.GetChar(99), u'\0');
+  EXPECT_EQ(s.GrabWString()[s.UTF16Count()], u'\0');
+}
+
+}  // namespace
+}  // namespace vendra::tqs
