@@ -1,0 +1,1 @@
+zeb_add_fuzzer(xml_reader_fuzzer LIBS zeblib)
