@@ -1,0 +1,67 @@
+// FileInputStream and FileOutputStream: streams over a C library FILE, which
+// each owns and closes when destroyed.
+//
+// Both share one implementation (FileHandle). Seek takes origin 1 as the
+// current position, 2 as the end and any other value as the beginning.
+// Output is unbuffered, so a Write that cannot reach the disk (a full disk,
+// say) comes back short at once instead of being lost when the file closes.
+// Build them through the factories in StreamFactories.h.
+#ifndef ZEBLIB_FILESTREAM_H_
+#define ZEBLIB_FILESTREAM_H_
+
+#include <cstdint>
+#include <cstdio>
+
+#include "zeblib/Stream.h"
+
+namespace zeblib {
+
+// Owns one open FILE; the operations both file streams share.
+class FileHandle {
+ public:
+  explicit FileHandle(std::FILE* file) : file_(file) {}
+  ~FileHandle();
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  bool Seek(int32_t offset, uint32_t origin);
+  // -1 when the position is unknown or beyond what an int32 holds.
+  int32_t Tell();
+  uint32_t Read(void* buffer, uint32_t count);
+  uint32_t Write(const void* buffer, uint32_t count);
+  bool Failed() const;
+
+ private:
+  std::FILE* file_;
+};
+
+class FileInputStream : public InputStream {
+ public:
+  // Takes ownership of `file`, opened for reading.
+  explicit FileInputStream(std::FILE* file) : handle_(file) {}
+
+  bool Seek(int32_t offset, uint32_t origin) override { return handle_.Seek(offset, origin); }
+  int32_t Tell() override { return handle_.Tell(); }
+  uint32_t Read(void* buffer, uint32_t count) override { return handle_.Read(buffer, count); }
+  bool ReadFailed() const override { return handle_.Failed(); }
+
+ private:
+  FileHandle handle_;
+};
+
+class FileOutputStream : public OutputStream {
+ public:
+  // Takes ownership of `file`, opened for writing, and turns its buffering off.
+  explicit FileOutputStream(std::FILE* file);
+
+  bool Seek(int32_t offset, uint32_t origin) override { return handle_.Seek(offset, origin); }
+  int32_t Tell() override { return handle_.Tell(); }
+  uint32_t Write(const void* buffer, uint32_t count) override { return handle_.Write(buffer, count); }
+
+ private:
+  FileHandle handle_;
+};
+
+}  // namespace zeblib
+
+#endif  // ZEBLIB_FILESTREAM_H_
