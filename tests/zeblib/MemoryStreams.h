@@ -19,32 +19,33 @@
 
 namespace testsupport {
 
-// Resolves a seek against a stream of `size` bytes; false when it falls outside.
-inline bool ResolveSeek(int64_t current, int64_t size, int32_t offset, uint32_t origin, int64_t* out) {
-  int64_t base = origin == zeblib::kSeekCurrent ? current : origin == zeblib::kSeekEnd ? size : 0;
-  int64_t target = base + offset;
-  if (target < 0 || target > size) return false;
-  *out = target;
-  return true;
-}
-
-class MemoryInputStream : public zeblib::InputStream {
+// Seek and Tell over a byte string, shared by both memory streams.
+template <class Base>
+class MemoryStream : public Base {
  public:
-  explicit MemoryInputStream(std::string data) : data_(std::move(data)) {}
+  bool Seek(int32_t offset, uint32_t origin) override {
+    int64_t size = static_cast<int64_t>(data_.size());
+    int64_t base = origin == zeblib::kSeekCurrent ? static_cast<int64_t>(pos_) : origin == zeblib::kSeekEnd ? size : 0;
+    int64_t target = base + offset;
+    if (target < 0 || target > size) return false;
+    pos_ = static_cast<size_t>(target);
+    return true;
+  }
+  int32_t Tell() override { return static_cast<int32_t>(pos_); }
+
+ protected:
+  std::string data_;
+  size_t pos_ = 0;
+};
+
+class MemoryInputStream : public MemoryStream<zeblib::InputStream> {
+ public:
+  explicit MemoryInputStream(std::string data) { data_ = std::move(data); }
 
   // Each Read hands out at most this many bytes, breaking the fill rule on purpose.
   void SetMaxChunk(uint32_t max) { max_chunk_ = max; }
   // Reads stop with an error once this many bytes have been served.
   void FailAfter(size_t bytes) { fail_after_ = bytes; }
-
-  bool Seek(int32_t offset, uint32_t origin) override {
-    int64_t target = 0;
-    if (!ResolveSeek(static_cast<int64_t>(pos_), static_cast<int64_t>(data_.size()), offset, origin, &target))
-      return false;
-    pos_ = static_cast<size_t>(target);
-    return true;
-  }
-  int32_t Tell() override { return static_cast<int32_t>(pos_); }
 
   uint32_t Read(void* buffer, uint32_t count) override {
     read_counts_.push_back(count);
@@ -63,8 +64,6 @@ class MemoryInputStream : public zeblib::InputStream {
   const std::vector<uint32_t>& Returned() const { return returned_; }
 
  private:
-  std::string data_;
-  size_t pos_ = 0;
   uint32_t max_chunk_ = std::numeric_limits<uint32_t>::max();
   size_t fail_after_ = std::numeric_limits<size_t>::max();
   bool failed_ = false;
@@ -72,20 +71,11 @@ class MemoryInputStream : public zeblib::InputStream {
   std::vector<uint32_t> returned_;
 };
 
-class MemoryOutputStream : public zeblib::OutputStream {
+class MemoryOutputStream : public MemoryStream<zeblib::OutputStream> {
  public:
   MemoryOutputStream() = default;
   // Writes beyond `capacity` bytes in total come back short.
   explicit MemoryOutputStream(size_t capacity) : capacity_(capacity) {}
-
-  bool Seek(int32_t offset, uint32_t origin) override {
-    int64_t target = 0;
-    if (!ResolveSeek(static_cast<int64_t>(pos_), static_cast<int64_t>(data_.size()), offset, origin, &target))
-      return false;
-    pos_ = static_cast<size_t>(target);
-    return true;
-  }
-  int32_t Tell() override { return static_cast<int32_t>(pos_); }
 
   uint32_t Write(const void* buffer, uint32_t count) override {
     size_t n = std::min<size_t>(count, capacity_ - std::min(pos_, capacity_));
@@ -98,8 +88,6 @@ class MemoryOutputStream : public zeblib::OutputStream {
   const std::string& Data() const { return data_; }
 
  private:
-  std::string data_;
-  size_t pos_ = 0;
   size_t capacity_ = std::numeric_limits<size_t>::max();
 };
 
