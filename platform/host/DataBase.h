@@ -1,0 +1,126 @@
+// Databases of persistent objects, and the references into them.
+//
+// A UID names one object of one class in one database. The database makes
+// the object when a UID is first instantiated, letting each persistent
+// implementation read what it wrote earlier; when the last reference goes,
+// the object writes its data back and is destroyed. MemoryDataBase keeps
+// everything in memory and saves it to bytes, from which Restart rebuilds
+// it, so that an object's ReadWrite really runs in both directions.
+#ifndef PLATFORM_HOST_DATABASE_H_
+#define PLATFORM_HOST_DATABASE_H_
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/host/Unknown.h"
+
+class IDataBase {
+ public:
+  // A fresh UID of the class, never given before by this database; 0 when
+  // the class is unknown or not persistent.
+  virtual UID NewUID(ClassID cls) = 0;
+  // The object's interface with one reference, or null when the UID is
+  // unknown or deleted or its class lacks iid.
+  virtual IQzUnknown* Instantiate(UID uid, InterfaceID iid) = 0;
+  // Forgets the UID at once: it cannot be instantiated and is not saved. An
+  // object still referenced lives on, outside the database, to its last release.
+  virtual HostError DeleteUID(UID uid) = 0;
+  virtual bool16 IsValidUID(UID uid) = 0;
+  // The class of a valid UID, else 0.
+  virtual ClassID GetClass(UID uid) = 0;
+
+ protected:
+  ~IDataBase() = default;
+};
+
+struct UIDRef {
+  UIDRef() = default;
+  UIDRef(IDataBase* db, UID uid) : fDataBase(db), fUID(uid) {}
+
+  IDataBase* GetDataBase() const { return fDataBase; }
+  UID GetUID() const { return fUID; }
+  IQzUnknown* Instantiate(InterfaceID iid) const {
+    return fDataBase && fUID != kInvalidUID ? fDataBase->Instantiate(fUID, iid) : nullptr;
+  }
+
+  bool operator==(const UIDRef& other) const = default;
+
+ private:
+  IDataBase* fDataBase = nullptr;
+  UID fUID = kInvalidUID;
+};
+
+class UIDList {
+ public:
+  UIDList() = default;
+  explicit UIDList(IDataBase* db) : fDataBase(db) {}
+
+  IDataBase* GetDataBase() const { return fDataBase; }
+  size_t Length() const { return fUIDs.size(); }
+  bool IsEmpty() const { return fUIDs.empty(); }
+  UID operator[](size_t index) const { return fUIDs[index]; }
+  UIDRef GetRef(size_t index) const { return UIDRef(fDataBase, fUIDs[index]); }
+  void Append(UID uid) { fUIDs.push_back(uid); }
+  void Clear() { fUIDs.clear(); }
+  const std::vector<UID>& UIDs() const { return fUIDs; }
+
+  bool operator==(const UIDList& other) const = default;
+
+ private:
+  IDataBase* fDataBase = nullptr;
+  std::vector<UID> fUIDs;
+};
+
+namespace host {
+
+class Boss;
+
+class MemoryDataBase final : public IDataBase {
+ public:
+  MemoryDataBase() = default;
+  // Objects still referenced are detached and live on outside any database.
+  ~MemoryDataBase();
+  MemoryDataBase(const MemoryDataBase&) = delete;
+  MemoryDataBase& operator=(const MemoryDataBase&) = delete;
+
+  UID NewUID(ClassID cls) override;
+  IQzUnknown* Instantiate(UID uid, InterfaceID iid) override;
+  HostError DeleteUID(UID uid) override;
+  bool16 IsValidUID(UID uid) override;
+  ClassID GetClass(UID uid) override;
+
+  size_t LiveUIDCount() const { return records_.size(); }
+  // Marked by PreDirty since the UID was made or last saved.
+  bool IsDirty(UID uid) const;
+  // Every valid UID with its class and persistent data; live objects write
+  // theirs first.
+  std::string Save();
+  // Replaces the whole content by saved bytes; false, changing nothing, when
+  // the bytes are not a saved database. Live objects are detached.
+  bool Restart(const std::string& bytes);
+
+  // For the objects of this database.
+  void MarkDirty(UID uid);
+  void OnLastRelease(Boss* boss);
+  void ReadPart(Boss* boss, ImplementationID impl);
+
+ private:
+  struct Record {
+    ClassID cls = 0;
+    bool dirty = false;
+    std::map<ImplementationID, std::string> data;
+  };
+
+  void WriteParts(Boss* boss);
+  void DetachAll();
+
+  std::map<UID, Record> records_;
+  std::map<UID, Boss*> live_;
+  UID next_ = 1;
+};
+
+}  // namespace host
+
+#endif  // PLATFORM_HOST_DATABASE_H_

@@ -1,0 +1,26 @@
+// The host's own implementations and classes, declared at the start of
+// every session. Internal to the host.
+#ifndef PLATFORM_HOST_HOSTPARTS_H_
+#define PLATFORM_HOST_HOSTPARTS_H_
+
+#include "platform/host/Boss.h"
+#include "platform/host/HostIDs.h"
+#include "platform/host/ImplementationRegistry.h"
+
+namespace host {
+
+template <class Impl>
+void RegisterHostImplementation(ImplementationID id) {
+  using Procs = ImplementationProcs<Impl>;
+  AddImplementation({kHostPluginID, id, &Procs::Create, &Procs::Destroy, &Procs::Size,
+                     Procs::ReadWriteProc(), nullptr, nullptr});
+}
+
+// Each registers its implementations and declares its classes.
+void RegisterSessionParts();
+void RegisterStreamParts();
+void RegisterURIUtilsParts();
+
+}  // namespace host
+
+#endif  // PLATFORM_HOST_HOSTPARTS_H_

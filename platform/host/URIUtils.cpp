@@ -1,0 +1,143 @@
+#include "platform/host/URIUtils.h"
+
+#include "platform/host/HostParts.h"
+#include "platform/host/ObjectModel.h"
+
+namespace host {
+namespace {
+
+bool IsUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
+void EncodeByte(unsigned char byte, const char* keep, std::string& out) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  if (IsUnreserved(byte) || (byte != 0 && std::string_view(keep).find(static_cast<char>(byte)) !=
+                                              std::string_view::npos)) {
+    out.push_back(static_cast<char>(byte));
+    return;
+  }
+  out.push_back('%');
+  out.push_back(kHex[byte >> 4]);
+  out.push_back(kHex[byte & 0x0F]);
+}
+
+// UTF-16 unit by unit; only ASCII may stay as it is.
+std::string Encode(const std::u16string& text, const char* keep) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char32_t u = text[i];
+    std::string bytes;
+    if (u < 0x80) {
+      EncodeByte(static_cast<unsigned char>(u), keep, out);
+      continue;
+    }
+    if (u < 0x800) {
+      bytes = {static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F))};
+    } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+               text[i + 1] <= 0xDFFF) {
+      const char32_t cp = 0x10000 + ((u - 0xD800) << 10) + (text[++i] - 0xDC00);
+      bytes = {static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
+               static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
+    } else {
+      bytes = {static_cast<char>(0xE0 | (u >> 12)), static_cast<char>(0x80 | ((u >> 6) & 0x3F)),
+               static_cast<char>(0x80 | (u & 0x3F))};
+    }
+    for (char byte : bytes) EncodeByte(static_cast<unsigned char>(byte), "", out);
+  }
+  return out;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::string> Decode(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out.push_back(text[i]);
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    const int high = HexValue(text[i + 1]);
+    const int low = HexValue(text[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out.push_back(static_cast<char>(high << 4 | low));
+    i += 2;
+  }
+  return out;
+}
+
+class URIUtilsImpl final : public CQzUnknown<IURIUtils> {
+ public:
+  explicit URIUtilsImpl(IQzUnknown* boss) : CQzUnknown<IURIUtils>(boss) {}
+
+  bool16 FileToURI(const FVFile& file, URI& out) override {
+    const auto text = FileToURIText(file);
+    if (!text) return kFalse;
+    out = URI(*text);
+    return kTrue;
+  }
+  bool16 URIToFile(const URI& uri, FVFile& out) override {
+    const auto file = URITextToFile(uri.GetURI());
+    if (!file) return kFalse;
+    out = *file;
+    return kTrue;
+  }
+};
+
+}  // namespace
+
+std::optional<std::string> FileToURIText(const FVFile& file) {
+  if (file.IsEmpty()) return std::nullopt;
+  std::u16string path = file.GetPath().Units();
+  for (char16_t& unit : path) {
+    if (unit == u'\\') unit = u'/';
+  }
+  std::string text = "file:";
+  if (path.size() >= 2 && path[0] == u'/' && path[1] == u'/') {
+    const size_t slash = path.find(u'/', 2);
+    const std::u16string server = path.substr(2, slash == std::u16string::npos ? slash : slash - 2);
+    path = slash == std::u16string::npos ? std::u16string() : path.substr(slash);
+    text += "//" + Encode(server, "");
+  }
+  text += path.empty() ? std::string("/") : Encode(path, "/\\:");
+  return text;
+}
+
+std::optional<FVFile> URITextToFile(const std::string& text) {
+  constexpr std::string_view kScheme = "file:";
+  if (text.compare(0, kScheme.size(), kScheme) != 0) return std::nullopt;
+  std::string_view rest = std::string_view(text).substr(kScheme.size());
+  // Query and fragment are not part of a file's name.
+  rest = rest.substr(0, rest.find_first_of("?#"));
+  std::string path;
+  if (rest.starts_with("//")) {
+    const size_t slash = rest.find('/', 2);
+    const std::string_view server = rest.substr(2, slash == std::string_view::npos ? slash : slash - 2);
+    const std::string_view tail = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+    const auto decodedServer = Decode(server);
+    const auto decodedTail = Decode(tail);
+    if (!decodedServer || !decodedTail) return std::nullopt;
+    // "file:///p" is the local path /p; with a host it is a network share.
+    path = decodedServer->empty() ? *decodedTail : "//" + *decodedServer + *decodedTail;
+  } else {
+    const auto decoded = Decode(rest);
+    if (!decoded) return std::nullopt;
+    path = *decoded;
+  }
+  if (path.empty()) return std::nullopt;
+  return FVFile::FromUTF8(path);
+}
+
+void RegisterURIUtilsParts() {
+  RegisterHostImplementation<URIUtilsImpl>(kURIUtilsImpl);
+  DeclareClass({kUtilsBoss, false, {{IID_IURIUTILS, kURIUtilsImpl}}});
+}
+
+}  // namespace host

@@ -1,0 +1,142 @@
+#include "platform/host/DataBase.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/host/HostIDs.h"
+#include "platform/host/Stream.h"
+#include "platform/host/URI.h"
+#include "tests/source/HostTest.h"
+
+namespace {
+
+constexpr ClassID kRecordBoss = 0x7E570101;
+constexpr InterfaceID IID_IRECORD = 0x7E571101;
+constexpr ImplementationID kRecordImpl = 0x7E572101;
+
+std::vector<UID> gReads;
+
+class IRecord : public IQzUnknown {
+ public:
+  int32_t number = 0;
+  UID other = kInvalidUID;
+  URI uri;
+
+ protected:
+  ~IRecord() = default;
+};
+
+class RecordImpl : public CQzUnknown<IRecord> {
+ public:
+  explicit RecordImpl(IQzUnknown* boss) : CQzUnknown<IRecord>(boss) {}
+  void ReadWrite(IQzStream* stream, ImplementationID) {
+    stream->XferInt32(number);
+    stream->XferReference(other);
+    uri.ReadWrite(stream);
+    if (stream->IsReading()) gReads.push_back(::GetUID(fBoss));
+  }
+};
+
+class DataBaseTest : public testsupport::HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    gReads.clear();
+    ASSERT_TRUE(Register<RecordImpl>(kRecordImpl));
+    host::DeclareClass({kRecordBoss, true, {{IID_IRECORD, kRecordImpl}}});
+    db_ = host::SessionDataBase();
+  }
+
+  UID MakeRecord(int32_t number, UID other, const char* uri) {
+    const UID uid = db_->NewUID(kRecordBoss);
+    host::QPtr<IRecord> record(static_cast<IRecord*>(db_->Instantiate(uid, IID_IRECORD)));
+    record->number = number;
+    record->other = other;
+    record->uri = URI(uri);
+    return uid;
+  }
+
+  void ExpectRecord(UID uid, int32_t number, UID other, const char* uri) {
+    host::QPtr<IRecord> record(static_cast<IRecord*>(db_->Instantiate(uid, IID_IRECORD)));
+    ASSERT_TRUE(record) << uid;
+    EXPECT_EQ(record->number, number);
+    EXPECT_EQ(record->other, other);
+    EXPECT_EQ(record->uri, URI(uri));
+  }
+
+  host::MemoryDataBase* db_ = nullptr;
+};
+
+TEST_F(DataBaseTest, SaveAndRestartReadBackWhatWasWrittenAndForgetDeletedUIDs) {
+  const UID a = MakeRecord(-7, 0, "file:/tmp/a%20b");
+  const UID b = MakeRecord(2, a, "file:/gone");
+  const UID c = MakeRecord(0x7FFFFFFF, a, "");
+  ASSERT_NE(a, kInvalidUID);
+  EXPECT_EQ(db_->DeleteUID(b), kSuccess);
+  EXPECT_EQ(db_->Instantiate(b, IID_IRECORD), nullptr);
+
+  const std::string saved = host::SaveSession();
+  ASSERT_TRUE(host::RestartSession(saved));
+  EXPECT_EQ(db_->LiveUIDCount(), 3u) << "session, a and c";
+  EXPECT_FALSE(db_->IsValidUID(b));
+  EXPECT_EQ(db_->Instantiate(b, IID_IRECORD), nullptr);
+  ExpectRecord(c, 0x7FFFFFFF, a, "");
+  ExpectRecord(a, -7, 0, "file:/tmp/a%20b");
+  EXPECT_EQ(gReads, (std::vector<UID>{c, a})) << "each object reads its data when first instantiated";
+  EXPECT_EQ(db_->NewUID(kRecordBoss), c + 1) << "UIDs are never given twice";
+}
+
+TEST_F(DataBaseTest, ObjectsWriteTheirDataBackAtTheLastRelease) {
+  const UID a = MakeRecord(41, 0, "file:/x");
+  EXPECT_EQ(host::LiveBossCount(kRecordBoss), 0u);
+  ExpectRecord(a, 41, 0, "file:/x");
+  EXPECT_EQ(gReads, (std::vector<UID>{a}));
+}
+
+TEST_F(DataBaseTest, PersistentPartsAddedToTheSessionSurviveARestart) {
+  host::DeclareClass({kSessionBoss, true, {{IID_IRECORD, kRecordImpl}}});
+  {
+    host::QPtr<IRecord> record(GetExecutionContextSession(), IID_IRECORD);
+    ASSERT_TRUE(record);
+    record->number = 12;
+    PreDirty(record.get());
+    EXPECT_EQ(GetUID(record.get()), 1u);
+    EXPECT_EQ(GetDataBase(record.get()), db_);
+  }
+  EXPECT_TRUE(db_->IsDirty(1));
+  ASSERT_TRUE(host::RestartSession(host::SaveSession()));
+  EXPECT_FALSE(db_->IsDirty(1));
+  host::QPtr<IRecord> record(GetExecutionContextSession(), IID_IRECORD);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->number, 12);
+}
+
+TEST_F(DataBaseTest, DeletedObjectStillHeldLivesOnOutsideTheDatabase) {
+  const UID a = MakeRecord(1, 0, "");
+  host::QPtr<IRecord> held(static_cast<IRecord*>(db_->Instantiate(a, IID_IRECORD)));
+  EXPECT_EQ(db_->DeleteUID(a), kSuccess);
+  EXPECT_EQ(db_->DeleteUID(a), kFailure);
+  EXPECT_EQ(GetDataBase(held.get()), nullptr);
+  EXPECT_EQ(held->number, 1);
+}
+
+TEST_F(DataBaseTest, RestartRefusesBytesThatAreNotASavedDataBase) {
+  const UID a = MakeRecord(5, 0, "file:/k");
+  std::string saved = host::SaveSession();
+  const std::string refused[] = {"", "HDB1", "XXXX" + saved.substr(4), saved.substr(0, saved.size() - 1),
+                                 saved + "z"};
+  for (const std::string& bytes : refused) EXPECT_FALSE(host::RestartSession(bytes)) << bytes.size();
+  ExpectRecord(a, 5, 0, "file:/k");
+  EXPECT_NE(GetExecutionContextSession(), nullptr);
+}
+
+TEST_F(DataBaseTest, NewUIDOnlyForPersistentClasses) {
+  EXPECT_EQ(db_->NewUID(kUtilsBoss), kInvalidUID);
+  EXPECT_EQ(db_->NewUID(0x7E57FFFF), kInvalidUID);
+  const UID a = db_->NewUID(kRecordBoss);
+  EXPECT_EQ(db_->GetClass(a), kRecordBoss);
+  EXPECT_EQ(db_->Instantiate(a, IID_IURIUTILS), nullptr);
+}
+
+}  // namespace
