@@ -72,4 +72,14 @@ SmartPtr<InputStream> CreateTempFileInputStream(const TqFile& file) {
   }
 }
 
+SmartPtr<InputStream> CreateInputStreamForURI(const URI& uri) {
+  TqFile file;
+  return uri.ToFile(file) ? CreateInputStreamForFile(file) : nullptr;
+}
+
+SmartPtr<OutputStream> CreateOutputStreamForURI(const URI& uri) {
+  TqFile file;
+  return uri.ToFile(file) ? CreateOutputStreamForFile(file) : nullptr;
+}
+
 }  // namespace zeblib

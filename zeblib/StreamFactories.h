@@ -8,6 +8,7 @@
 #include "platform/tqs/TqFile.h"
 #include "zeblib/SmartPtr.h"
 #include "zeblib/Stream.h"
+#include "zeblib/URI.h"
 
 namespace zeblib {
 
@@ -26,6 +27,10 @@ SmartPtr<OutputStream> CreateOutputStreamForFile(const vendra::tqs::TqFile& file
 // An input stream that deletes the file when the stream is destroyed. Null
 // when the file cannot be opened; the file is then left in place.
 SmartPtr<InputStream> CreateTempFileInputStream(const vendra::tqs::TqFile& file);
+
+// The same on the file of a "file" URI; null for a URI that names no file.
+SmartPtr<InputStream> CreateInputStreamForURI(const URI& uri);
+SmartPtr<OutputStream> CreateOutputStreamForURI(const URI& uri);
 
 }  // namespace zeblib
 

@@ -1,0 +1,1 @@
+zeb_add_fuzzer(uri_fuzzer LIBS zeblib)

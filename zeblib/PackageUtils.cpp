@@ -1,0 +1,251 @@
+#include "zeblib/PackageUtils.h"
+
+#include <langinfo.h>
+#include <locale.h>
+#include <stdlib.h>
+#include <string.h>
+#include <wctype.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/tqs/CoreFileUtils.h"
+#include "platform/win/WinCalls.h"
+
+namespace zeblib {
+namespace {
+
+using vendra::tqs::CoreFileUtils;
+using vendra::tqs::kTqPathSlash;
+using vendra::tqs::TqOSTypeAttribute;
+using vendra::tqs::TqTimeAttribute;
+
+constexpr uint32_t kCopyBlockSize = 1024;
+constexpr uint16_t kZipItTag = 0x2705;
+
+uint32_t ReadBE32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+void AppendBE32(uint32_t v, std::vector<uint8_t>& out) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+uint16_t ReadLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+// The character-type locale for case folding, made once and never freed. The
+// user's own when it knows more than ASCII, else the built-in UTF-8 one.
+locale_t FoldingLocale() {
+  static const locale_t folding = [] {
+    locale_t user = newlocale(LC_CTYPE_MASK, "", nullptr);
+    if (user != nullptr && strcmp(nl_langinfo_l(CODESET, user), "UTF-8") == 0) return user;
+    locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    if (utf8 != nullptr) {
+      if (user != nullptr) freelocale(user);
+      return utf8;
+    }
+    return user != nullptr ? user : newlocale(LC_CTYPE_MASK, "C", nullptr);
+  }();
+  return folding;
+}
+
+locale_t NumericLocale() {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+  return c;
+}
+
+// The code point at units[i], advancing i; a lone surrogate stands for itself.
+char32_t NextCodePoint(const std::u16string& units, size_t& i) {
+  char32_t c = units[i++];
+  if (c >= 0xD800 && c <= 0xDBFF && i < units.size() && units[i] >= 0xDC00 && units[i] <= 0xDFFF) {
+    c = 0x10000 + ((c - 0xD800) << 10) + (units[i++] - 0xDC00);
+  }
+  return c;
+}
+
+bool IsWhitespace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+}  // namespace
+
+Result CopyStream(InputStream* input, OutputStream* output) {
+  if (input == nullptr || output == nullptr) return kResultIOError;
+  auto buffer = std::make_unique<uint8_t[]>(kCopyBlockSize);  // zeroed
+  for (uint32_t n; (n = input->Read(buffer.get(), kCopyBlockSize)) != 0;) {
+    if (output->Write(buffer.get(), n) != n) return kResultIOError;
+  }
+  return input->ReadFailed() ? kResultIOError : kResultOk;
+}
+
+bool MakeZipItExtraField(uint32_t type, uint32_t creator, std::vector<uint8_t>& field) {
+  if (type == 0 && creator == 0) return false;
+  field = {0x05, 0x27, 0x10, 0x00, 'Z', 'P', 'I', 'T'};
+  AppendBE32(type, field);
+  AppendBE32(creator, field);
+  field.insert(field.end(), 4, 0);
+  return true;
+}
+
+bool FindZipItExtraField(const uint8_t* data, uint32_t length, uint32_t& type, uint32_t& creator) {
+  if (data == nullptr) return false;
+  uint32_t pos = 0;
+  while (length - pos >= 4) {
+    uint16_t tag = ReadLE16(data + pos);
+    uint16_t size = ReadLE16(data + pos + 2);
+    const uint8_t* body = data + pos + 4;
+    if (size > length - pos - 4) return false;
+    if (tag == kZipItTag && size >= 12 && memcmp(body, "ZPIT", 4) == 0) {
+      type = ReadBE32(body + 4);
+      creator = ReadBE32(body + 8);
+      return true;
+    }
+    pos += 4 + size;
+  }
+  return false;
+}
+
+bool CreateTempFile(TqFile& out) {
+  return CoreFileUtils::CreateUniqueTempFile(TqString("zeb"), TqString("temp"), out);
+}
+
+Result MoveFileURI(const URI& source, const URI& destination) {
+  TqFile from;
+  TqFile to;
+  if (!source.ToFile(from) || !destination.ToFile(to)) return kResultFailed;
+  return CoreFileUtils::MoveFileW(from, to, false) ? kResultOk : kResultFailed;
+}
+
+TqPath GetDefaultManifestPath() { return TqPath(TqString("Manifest.fvjb"), kTqPathSlash); }
+
+bool GetMacTypeAndCreator(const URI& uri, uint32_t& type, uint32_t& creator) {
+  TqFile file;
+  uint32_t c = 0;
+  uint32_t t = 0;
+  if (!uri.ToFile(file) || !file.GetAttributes(c, t)) return false;  // creator comes first
+  type = t;
+  creator = c;
+  return t != 0 || c != 0;
+}
+
+uint64_t GetFileModificationTime(const URI& uri) {
+  TqFile file;
+  uint64_t time = 0;
+  if (uri.ToFile(file)) file.GetAttribute(TqTimeAttribute::kModified, time);
+  return time;
+}
+
+bool DosTimesEqual(uint64_t a, uint64_t b) {
+  uint64_t localA;
+  uint64_t localB;
+  uint16_t dateA;
+  uint16_t timeA;
+  uint16_t dateB;
+  uint16_t timeB;
+  if (!win::FileTimeToLocalFileTime(a, localA) || !win::FileTimeToLocalFileTime(b, localB) ||
+      !win::FileTimeToDosDateTime(localA, dateA, timeA) ||
+      !win::FileTimeToDosDateTime(localB, dateB, timeB)) {
+    return false;
+  }
+  return dateA == dateB && timeA == timeB;
+}
+
+bool IsValidPackagePath(const TqPath& path) {
+  if (path.IsEmpty() || !path.IsValid()) return false;
+  for (const TqPathComponent& component : path) {
+    const std::u16string& name = component.Get().Units();
+    for (char16_t c : name) {
+      if (c < 0x20 || c == 0x7F) return false;
+    }
+    if (!name.empty() && name.back() == u'.') return false;
+  }
+  return true;
+}
+
+bool IsSafeRelativePath(const TqPath& path) {
+  if (!path.IsRelative() || path.Size() == 0) return false;
+  for (const TqPathComponent& component : path) {
+    const std::u16string& name = component.Get().Units();
+    if (name.empty() || name == u"." || name == u".." ||
+        name.find_first_of(std::u16string(u"/\\\0", 3)) != std::u16string::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
+int32_t CompareNoCase(const TqString& a, const TqString& b) {
+  locale_t folding = FoldingLocale();
+  const std::u16string& x = a.Units();
+  const std::u16string& y = b.Units();
+  size_t i = 0;
+  size_t j = 0;
+  while (i < x.size() && j < y.size()) {
+    auto cx = static_cast<int64_t>(towlower_l(static_cast<wint_t>(NextCodePoint(x, i)), folding));
+    auto cy = static_cast<int64_t>(towlower_l(static_cast<wint_t>(NextCodePoint(y, j)), folding));
+    if (cx != cy) return cx < cy ? -1 : 1;
+  }
+  if (i < x.size()) return 1;
+  if (j < y.size()) return -1;
+  return 0;
+}
+
+bool StringToDouble(const TqString& text, double& value) {
+  std::string bytes;
+  bytes.reserve(text.UTF16Count());
+  for (char16_t c : text.Units()) {
+    if (c > 0xFF) return false;
+    bytes.push_back(static_cast<char>(c));
+  }
+  value = strtod_l(bytes.c_str(), nullptr, NumericLocale());
+  return true;
+}
+
+bool ParsePseudoAttributes(const TqString& data, std::map<TqString, TqString>& attributes) {
+  enum class State { kBetween, kName, kBeforeEquals, kBeforeValue, kValue };
+  attributes.clear();
+  State state = State::kBetween;
+  TqString name;
+  TqString value;
+  for (char16_t c : data.Units()) {
+    switch (state) {
+      case State::kBetween:
+        if (IsWhitespace(c)) break;
+        if (!IsAsciiLetter(c)) return false;
+        name = TqString();
+        name.Append(c);
+        state = State::kName;
+        break;
+      case State::kName:
+        if (IsAsciiLetter(c)) {
+          name.Append(c);
+        } else if (IsWhitespace(c)) {
+          state = State::kBeforeEquals;
+        } else if (c == u'=') {
+          state = State::kBeforeValue;
+        } else {
+          return false;
+        }
+        break;
+      case State::kBeforeEquals:
+        if (c == u'=') state = State::kBeforeValue;
+        break;
+      case State::kBeforeValue:
+        if (IsWhitespace(c)) break;
+        if (c != u'"') return false;
+        value = TqString();
+        state = State::kValue;
+        break;
+      case State::kValue:
+        if (c == u'"') {
+          attributes[name] = value;
+          state = State::kBetween;
+        } else if (c != u'\\') {
+          value.Append(c);
+        }
+        break;
+    }
+  }
+  return state == State::kBetween;
+}
+
+}  // namespace zeblib
