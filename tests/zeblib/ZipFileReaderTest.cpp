@@ -1,0 +1,444 @@
+#include "zeblib/ZipFileReader.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+#include "tests/zeblib/ZipTestSupport.h"
+#include "zeblib/ZipFileWriter.h"
+
+namespace {
+
+using zeblib::CreateZipFileReader;
+using zeblib::InputStream;
+using zeblib::IZipFileReader;
+using zeblib::Result;
+using zeblib::SmartPtr;
+using zeblib::ZipEntryInfo;
+using ziptest::MemoryIn;
+using ziptest::RawArchive;
+using ziptest::ReadAll;
+
+std::string RandomBytes(size_t size, uint32_t seed) {
+  std::mt19937 gen(seed);
+  std::string s(size, '\0');
+  for (char& c : s) c = static_cast<char>(gen());
+  return s;
+}
+
+std::string Text(size_t size) {
+  std::string s;
+  for (size_t i = 0; s.size() < size; ++i) s += "line " + std::to_string(i % 97) + " of some text\n";
+  s.resize(size);
+  return s;
+}
+
+struct Collector : IZipFileReader::Enumerator {
+  std::vector<std::string> names;
+  size_t stop_after = SIZE_MAX;
+  bool OnEntry(const std::string& name, const ZipEntryInfo&) override {
+    names.push_back(name);
+    return names.size() < stop_after;
+  }
+};
+
+SmartPtr<IZipFileReader> OpenBytes(const std::string& bytes, Result* result = nullptr) {
+  SmartPtr<IZipFileReader> reader = CreateZipFileReader();
+  Result r = reader->Open(MemoryIn(bytes));
+  if (result) *result = r;
+  return reader;
+}
+
+std::string ReadEntry(IZipFileReader& reader, const std::string& name, bool direct = false) {
+  SmartPtr<InputStream> s = reader.OpenEntryStream(name, direct);
+  if (!s) return "<null>";
+  std::string data = ReadAll(*s);
+  return s->ReadFailed() ? "<failed>" : data;
+}
+
+class ZipFileReaderTest : public testsupport::TempDirTest {};
+
+// Archives made by the outside tools open, list and read back byte for byte,
+// in every form they write: stored, deflated, with data descriptors, with the
+// longer local extra fields of zip, with comments.
+TEST_F(ZipFileReaderTest, ReadsArchivesOfOutsideTools) {
+  std::map<std::string, std::string> files = {
+      {"text.txt", Text(200000)}, {"random.bin", RandomBytes(70000, 1)}, {"empty.txt", ""},
+      {"sub/dir/one.txt", "1"},   {"Assets/A.png", RandomBytes(3000, 2)}};
+  for (const auto& [name, data] : files) testsupport::WriteFile(dir() / "src" / name, data);
+
+  const std::string py = R"(
+import sys, zipfile, os
+src, out = sys.argv[1], sys.argv[2]
+names = sorted(os.path.relpath(os.path.join(d, f), src) for d, _, fs in os.walk(src) for f in fs)
+def write(path, method, stream):
+    target = open(path, 'wb')
+    if stream:
+        class Unseekable:
+            def __init__(s, f): s.f = f
+            def write(s, b): return s.f.write(b)
+            def flush(s): s.f.flush()
+        target = Unseekable(target)
+    with zipfile.ZipFile(target, 'w', method) as z:
+        z.comment = b'archive comment'
+        for n in names:
+            z.write(os.path.join(src, n), n)
+        z.getinfo(names[0]).comment = b'entry comment'
+write(out + '/py-stored.zip', zipfile.ZIP_STORED, False)
+write(out + '/py-deflated.zip', zipfile.ZIP_DEFLATED, False)
+write(out + '/py-stream.zip', zipfile.ZIP_DEFLATED, True)
+)";
+  ASSERT_EQ(ziptest::RunPython(dir(), py, ziptest::Quote(dir() / "src") + " " + ziptest::Quote(dir())), 0);
+  ASSERT_EQ(testsupport::RunCommand("cd " + ziptest::Quote(dir() / "src") + " && zip -qrD -X ../zip-deflated.zip . "
+                                    "&& zip -qrD -0 ../zip-stored.zip . && zip -qrD ../zip-extra.zip ."),
+            0);
+
+  for (const char* archive :
+       {"py-stored.zip", "py-deflated.zip", "py-stream.zip", "zip-deflated.zip", "zip-stored.zip", "zip-extra.zip"}) {
+    SCOPED_TRACE(archive);
+    Result result;
+    SmartPtr<IZipFileReader> reader = OpenBytes(testsupport::ReadFile(dir() / archive), &result);
+    ASSERT_EQ(result, zeblib::kResultOk);
+    EXPECT_EQ(reader->GetMimeType(), "");
+    Collector all;
+    reader->Enumerate(all);
+    std::vector<std::string> names(all.names);
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected;
+    for (const auto& [name, data] : files) expected.push_back(name);
+    EXPECT_EQ(names, expected);
+    for (const auto& [name, data] : files) {
+      EXPECT_EQ(ReadEntry(*reader, name), data) << name;
+      EXPECT_EQ(ReadEntry(*reader, name, true), data) << name;
+    }
+    ZipEntryInfo info;
+    ASSERT_TRUE(reader->GetEntryInfo("ASSETS/a.PNG", info));
+    EXPECT_EQ(info.uncompressed_size, 3000u);
+  }
+}
+
+TEST_F(ZipFileReaderTest, MimeTypeLookupIsCaseInsensitiveButEnumerationSkipsOnlyTheExactName) {
+  RawArchive a;
+  a.Add("MIMETYPE", "application/x-test");
+  a.Add("b.txt", "first", 8);
+  a.Add("B.TXT", "second");
+  Result result;
+  SmartPtr<IZipFileReader> reader = OpenBytes(a.Build(), &result);
+  ASSERT_EQ(result, zeblib::kResultOk);
+  EXPECT_EQ(reader->GetMimeType(), "application/x-test");
+  Collector all;
+  reader->Enumerate(all);
+  EXPECT_EQ(all.names, (std::vector<std::string>{"MIMETYPE", "b.txt", "B.TXT"}));
+  EXPECT_EQ(ReadEntry(*reader, "B.txt"), "first");  // of two names that differ in case, the first wins
+
+  RawArchive b;
+  b.Add("mimetype", "application/x-test");
+  b.Add("x", "1");
+  b.Add("y", "2");
+  reader = OpenBytes(b.Build());
+  Collector first;
+  first.stop_after = 1;
+  reader->Enumerate(first);
+  EXPECT_EQ(first.names, (std::vector<std::string>{"x"}));
+  std::string name;
+  ZipEntryInfo info;
+  EXPECT_EQ(reader->GetEntry(0, name, &info), zeblib::kResultOk);
+  EXPECT_EQ(name, "mimetype");
+  EXPECT_EQ(reader->GetEntry(3, name, nullptr), zeblib::kResultFailed);
+}
+
+TEST_F(ZipFileReaderTest, EntryInfoPointsIntoTheRecords) {
+  RawArchive a;
+  ziptest::RawEntry& e = a.Add("a", "data", 8);
+  e.central_extra = std::string("\x05\x27\x04\x00ZPIT", 8);
+  e.comment = "note";
+  SmartPtr<IZipFileReader> reader = OpenBytes(a.Build());
+  ZipEntryInfo info;
+  ASSERT_TRUE(reader->GetEntryInfo("A", info));
+  EXPECT_EQ(info.method, 8u);
+  EXPECT_EQ(info.date, 0x5A21);
+  EXPECT_EQ(info.time, 0x6000);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(info.extra), info.extra_length), e.central_extra);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(info.comment), info.comment_length), "note");
+  ASSERT_TRUE(reader->GetEntryInfo("a", info));
+  a.entries[0].central_extra.clear();
+  a.entries[0].comment.clear();
+  reader = OpenBytes(a.Build());
+  ASSERT_TRUE(reader->GetEntryInfo("a", info));
+  EXPECT_EQ(info.extra, nullptr);
+  EXPECT_EQ(info.comment, nullptr);
+  EXPECT_FALSE(reader->HasEntry("b"));
+}
+
+// The end record is searched among the last 65535 bytes only, and one whose
+// comment runs past the end is passed over.
+TEST_F(ZipFileReaderTest, EndRecordSearch) {
+  struct Case {
+    size_t comment;
+    bool opens;
+  } cases[] = {{0, true}, {1, true}, {61, true}, {64, true}, {65513, true}, {65514, false}, {70000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comment);
+    RawArchive a;
+    a.Add("a", "x");
+    a.comment = std::string(c.comment, 'c');
+    Result result;
+    SmartPtr<IZipFileReader> reader = OpenBytes(a.Build(), &result);
+    EXPECT_EQ(result, c.opens ? zeblib::kResultOk : zeblib::kResultNoStream);
+    EXPECT_EQ(reader->GetEntryCount(), c.opens ? 1u : 0u);
+  }
+
+  // A later signature whose comment length does not fit loses to the real record.
+  RawArchive a;
+  a.Add("a", "x");
+  a.comment = std::string("PK\x05\x06", 4) + std::string(16, '\0') + "\xFF\xFF";
+  Result result;
+  SmartPtr<IZipFileReader> reader = OpenBytes(a.Build(), &result);
+  EXPECT_EQ(result, zeblib::kResultOk);
+  EXPECT_EQ(ReadEntry(*reader, "a"), "x");
+
+  RawArchive empty;  // python's empty archive: a bare end record
+  reader = OpenBytes(empty.Build(), &result);
+  EXPECT_EQ(result, zeblib::kResultOk);
+  EXPECT_EQ(reader->GetEntryCount(), 0u);
+}
+
+// Hostile and damaged archives, made from bytes: each fails to open with 4
+// and leaves no entries, or opens and gives null or failing entry streams;
+// nothing is allocated from a declared size.
+TEST_F(ZipFileReaderTest, RefusesDamagedAndHostileArchives) {
+  auto base = [] {
+    RawArchive a;
+    a.Add("mimetype", "application/x-test");
+    a.Add("one.txt", Text(5000), 8);
+    a.Add("two.bin", "stored bytes");
+    return a;
+  };
+  const std::string good = base().Build();
+  const size_t end = good.size() - 22;
+  const size_t directory = ziptest::Get32(good, end + 16);
+
+  std::vector<std::pair<std::string, std::string>> cases;
+  cases.emplace_back("not PK", "XY" + good.substr(2));
+  cases.emplace_back("one byte", good.substr(0, 1));
+  cases.emplace_back("empty", "");
+  for (size_t cut : {size_t{2}, directory, directory + 10, directory + 46, end, end + 10, end + 21}) {
+    cases.emplace_back("cut at " + std::to_string(cut), good.substr(0, cut));
+  }
+  std::string s = good;
+  ziptest::Patch32(s, end + 16, static_cast<uint32_t>(good.size() + 100));
+  cases.emplace_back("directory past the end", s);
+  s = good;
+  ziptest::Patch32(s, end + 16, 0xFFFFFFF0);
+  cases.emplace_back("directory offset overflows", s);
+  s = good;
+  ziptest::Patch16(s, end + 8, 4);
+  ziptest::Patch16(s, end + 10, 4);
+  cases.emplace_back("count larger than the directory", s);
+  s = good;
+  ziptest::Patch16(s, end + 8, 0xFFFF);
+  ziptest::Patch16(s, end + 10, 0xFFFF);
+  cases.emplace_back("count overflows", s);
+  s = good;
+  ziptest::Patch16(s, end + 8, 2);
+  cases.emplace_back("split archive", s);
+  s = good;
+  s[directory] = 'Q';
+  cases.emplace_back("central signature", s);
+  s = good;
+  ziptest::Patch16(s, directory + 28, 0xFFFF);
+  cases.emplace_back("name runs past the end", s);
+  s = good;
+  ziptest::Patch16(s, directory + 30, 0xFFF0);
+  cases.emplace_back("extra runs past the end", s);
+  s = good;
+  ziptest::Patch16(s, directory + 32, 0x8000);
+  cases.emplace_back("comment runs past the end", s);
+  s = good;
+  ziptest::Patch16(s, directory + 10, 12);
+  cases.emplace_back("method 12", s);
+  s = good;
+  ziptest::Patch32(s, directory + 42, static_cast<uint32_t>(good.size()));
+  cases.emplace_back("local header past the end", s);
+  s = good;
+  ziptest::Patch32(s, directory + 20, 0xFFFFFFFF);
+  cases.emplace_back("compressed size past the end", s);
+
+  RawArchive a = base();
+  a.entries[2].local_offset = 0;
+  cases.emplace_back("overlapping entries", a.Build());
+  a = base();
+  a.entries[0].uncompressed_size = 3000000000u;
+  a.entries[0].compressed_size = 18;
+  cases.emplace_back("mimetype declared as 3 GB", a.Build());
+  a = base();
+  a.entries[0].data = "";
+  cases.emplace_back("empty mimetype", a.Build());
+
+  std::string bare;
+  ziptest::Put32(bare, 0x06054B50);
+  ziptest::Put16(bare, 0);
+  ziptest::Put16(bare, 0);
+  ziptest::Put16(bare, 1);
+  ziptest::Put16(bare, 1);
+  ziptest::Put32(bare, 46);
+  ziptest::Put32(bare, 0);
+  ziptest::Put16(bare, 0);
+  cases.emplace_back("end record without a directory", bare);
+
+  for (const auto& [label, bytes] : cases) {
+    SCOPED_TRACE(label);
+    Result result;
+    SmartPtr<IZipFileReader> reader = OpenBytes(bytes, &result);
+    EXPECT_NE(result, zeblib::kResultOk);
+    if (label != "empty mimetype" && label != "mimetype declared as 3 GB") {
+      EXPECT_EQ(reader->GetEntryCount(), 0u);
+    }
+  }
+}
+
+// Entries whose data differs from their records: inflation stops at the
+// declared size, and the read that reaches the end fails instead of passing
+// damaged or short data on as good.
+TEST_F(ZipFileReaderTest, EntriesThatLieAboutTheirDataFail) {
+  const std::string zeros(16 << 20, '\0');
+  const std::string text = Text(4000);
+  struct Case {
+    const char* label;
+    ziptest::RawEntry entry;
+  };
+  std::vector<Case> cases;
+  auto add = [&](const char* label, std::string data, uint16_t method) -> ziptest::RawEntry& {
+    cases.push_back({label, {}});
+    cases.back().entry.name = "e";
+    cases.back().entry.data = std::move(data);
+    cases.back().entry.method = method;
+    return cases.back().entry;
+  };
+  add("bomb: 16 MB declared as 1 KB", zeros, 8).uncompressed_size = 1024;
+  add("deflated, wrong CRC", text, 8).crc = 1234;
+  add("stored, wrong CRC", text, 0).crc = 1234;
+  add("deflated, declared longer", text, 8).uncompressed_size = 5000;
+  add("deflated, declared shorter", text, 8).uncompressed_size = 3999;
+  ziptest::RawEntry& damaged = add("deflated, damaged data", text, 8);
+  damaged.payload = ziptest::RawDeflate(text);
+  (*damaged.payload)[damaged.payload->size() / 2] ^= 0x55;
+  add("deflated, data cut short", text, 8).payload = ziptest::RawDeflate(text).substr(0, 100);
+  add("stored, declared past the end", text, 0).uncompressed_size = 0xFFFFFF00u;
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    RawArchive a;
+    a.entries.push_back(c.entry);
+    a.Add("after", "trailing entry");
+    Result result;
+    SmartPtr<IZipFileReader> reader = OpenBytes(a.Build(), &result);
+    ASSERT_EQ(result, zeblib::kResultOk);
+    for (bool direct : {false, true}) {
+      SmartPtr<InputStream> s = reader->OpenEntryStream("e", direct);
+      if (!s) continue;  // refused up front
+      std::string data = ReadAll(*s, 1024);
+      EXPECT_TRUE(s->ReadFailed());
+      EXPECT_LT(data.size(), std::min<size_t>(c.entry.uncompressed_size.value_or(c.entry.data.size()), 4000));
+    }
+    EXPECT_EQ(ReadEntry(*reader, "after"), "trailing entry");
+  }
+}
+
+TEST_F(ZipFileReaderTest, EntryStreamSeeksWithinItsWindow) {
+  RawArchive a;
+  std::string data;
+  for (int i = 0; i < 100; ++i) data.push_back(static_cast<char>(i));
+  a.Add("a", data);
+  SmartPtr<IZipFileReader> reader = OpenBytes(a.Build());
+  SmartPtr<InputStream> s = reader->OpenEntryStream("a", false);
+  ASSERT_TRUE(s);
+  struct Case {
+    int32_t offset;
+    uint32_t origin;
+    int32_t position;
+  } cases[] = {{10, 2, 90}, {-5, 0, 0}, {1000, 0, 100}, {-10, 1, 90}, {7, 9, 7}, {5, 1, 12}, {-3, 2, 100}};
+  for (const Case& c : cases) {
+    s->Seek(c.offset, c.origin);
+    EXPECT_EQ(s->Tell(), c.position) << c.offset << "," << c.origin;
+  }
+  char byte;
+  ASSERT_TRUE(s->Seek(1000, 0));
+  EXPECT_EQ(s->Read(&byte, 1), 0u);
+  s->Seek(42, 0);
+  ASSERT_EQ(s->Read(&byte, 1), 1u);
+  EXPECT_EQ(byte, 42);
+  // Reading on after seeks does not trip the CRC check, and a rewind reads whole.
+  ASSERT_TRUE(s->Rewind());
+  EXPECT_EQ(ReadAll(*s), data);
+  EXPECT_FALSE(s->ReadFailed());
+}
+
+// Entry streams share the archive stream, keep their reader alive and are
+// counted: no clone writer while one is open.
+TEST_F(ZipFileReaderTest, EntryStreamsOutliveTheirReader) {
+  RawArchive a;
+  a.Add("a", Text(3000), 8);
+  a.Add("b", "stored");
+  SmartPtr<IZipFileReader> reader = OpenBytes(a.Build());
+  SmartPtr<InputStream> sa = reader->OpenEntryStream("a", false);
+  SmartPtr<InputStream> sb = reader->OpenEntryStream("b", false);
+  ASSERT_TRUE(sa && sb);
+  EXPECT_FALSE(reader->CreateCloneWriter());
+  char buf[3];
+  ASSERT_EQ(sb->Read(buf, 3), 3u);
+  EXPECT_EQ(ReadAll(*sa), Text(3000));
+  EXPECT_EQ(ReadAll(*sb), "red");
+  sa.Reset();
+  EXPECT_FALSE(reader->CreateCloneWriter());
+  reader.Reset();  // the stream keeps the reader
+  ASSERT_TRUE(sb->Rewind());
+  EXPECT_EQ(ReadAll(*sb), "stored");
+  sb.Reset();
+
+  reader = OpenBytes(a.Build());
+  reader->OpenEntryStream("a", true).Reset();
+  EXPECT_TRUE(reader->CreateCloneWriter());
+  EXPECT_FALSE(reader->OpenEntryStream("missing", false));
+  reader->Close();
+  EXPECT_EQ(reader->GetEntryCount(), 0u);
+  EXPECT_FALSE(reader->OpenEntryStream("a", false));
+}
+
+TEST_F(ZipFileReaderTest, TooManyReadCompletedCallsAreAnInternalError) {
+  zeblib::ZipFileReaderImpl reader;
+  try {
+    reader.ReadCompleted();
+    FAIL() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Internal error!!! Too many calls to ReadCompleted!");
+  }
+}
+
+// An archive stream that claims to be 2 GiB or more is refused before any
+// search: 32-bit signed positions cannot address it.
+TEST_F(ZipFileReaderTest, RefusesArchivesOf2GiBOrMore) {
+  class HugeStream : public testsupport::MemoryInputStream {
+   public:
+    using MemoryInputStream::MemoryInputStream;
+    int32_t Tell() override { return at_end_ ? -1 : MemoryInputStream::Tell(); }
+    bool Seek(int32_t offset, uint32_t origin) override {
+      at_end_ = origin == zeblib::kSeekEnd;
+      return MemoryInputStream::Seek(offset, origin);
+    }
+
+   private:
+    bool at_end_ = false;
+  };
+  RawArchive a;
+  a.Add("a", "x");
+  SmartPtr<IZipFileReader> reader = CreateZipFileReader();
+  EXPECT_EQ(reader->Open(zeblib::MakeSmart<HugeStream>(a.Build())), zeblib::kResultNoStream);
+  EXPECT_EQ(reader->Open(nullptr), zeblib::kResultNoStream);
+}
+
+}  // namespace
