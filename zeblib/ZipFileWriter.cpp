@@ -110,7 +110,9 @@ SmartPtr<OutputStream> ZipFileWriterImpl::AddSubStream(const std::string& name, 
 }
 
 void ZipFileWriterImpl::FinalizeStream(uint32_t byte_count, uint32_t crc) {
-  if (entries_.empty() || !entry_open_) throw RarerException("Logic error: invalid call to FinalizeStream");
+  if (entries_.empty() || !entry_open_ || !output_) {
+    throw RarerException("Logic error: invalid call to FinalizeStream");
+  }
   uint32_t end = OutputPosition();
   ZipEntryRecord& record = entries_.back();
   uint64_t data_start = uint64_t{record.local_header_offset} + record.local_header_size;
@@ -150,8 +152,9 @@ Result ZipFileWriterImpl::RemoveEntry(const std::string& name) {
 
 Result ZipFileWriterImpl::Finish() {
   if (!output_) return kResultInvalidArgument;
+  if (failure_.empty()) CheckNoEntryOpen();
   try {
-    CheckFinishable();
+    CheckNoFailure();
     WriteCentralDirectory();
   } catch (...) {
     output_.Reset();
@@ -161,8 +164,11 @@ Result ZipFileWriterImpl::Finish() {
   return kResultOk;
 }
 
-void ZipFileWriterImpl::CheckFinishable() const {
+void ZipFileWriterImpl::CheckNoEntryOpen() const {
   if (entry_open_) throw RarerException("Logic error: invalid call to Finish");
+}
+
+void ZipFileWriterImpl::CheckNoFailure() const {
   if (!failure_.empty()) throw RarerException(failure_);
 }
 
@@ -238,8 +244,9 @@ Result CloneZipFileWriterImpl::Finish() {
     source_.Reset();
     return kResultInvalidArgument;
   }
+  if (failure_.empty()) CheckNoEntryOpen();
   try {
-    CheckFinishable();
+    CheckNoFailure();
     if (source_) {
       for (const ZipEntryRecord& record : source_->Records()) {
         if (!Replaced(record)) CopySourceEntry(record);

@@ -72,8 +72,10 @@ class ZipFileWriterImpl : public IZipFileWriter {
   void RecordFailure(const std::string& message);
 
  protected:
-  // Throws when an entry is still open or a failure was recorded.
-  void CheckFinishable() const;
+  // An entry still being written cannot be finished: the writer stays as it is.
+  void CheckNoEntryOpen() const;
+  // A recorded failure makes the archive unusable.
+  void CheckNoFailure() const;
   // The output's position, which must be one the format can hold.
   uint32_t OutputPosition();
   void WriteOut(const void* bytes, uint32_t size);
