@@ -6,7 +6,10 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/tqs/TqFile.h"
+#include "zeblib/PackageUtils.h"
 #include "zeblib/RarerException.h"
+#include "zeblib/StreamFactories.h"
 #include "zeblib/ZipFileWriter.h"
 #include "zeblib/ZipFormat.h"
 #include "zeblib/ZipInputStream.h"
@@ -150,6 +153,22 @@ void CheckEntryLayout(const std::vector<ZipEntryRecord>& entries, size_t first, 
   }
 }
 
+// Inflates a whole entry into a temporary file and opens it for reading; the
+// file goes with the stream. An entry that does not inflate to exactly what
+// its record declares leaves nothing behind.
+SmartPtr<InputStream> InflateToTempFile(ZipInputStream& inflater) {
+  vendra::tqs::TqFile temp;
+  if (!CreateTempFile(temp)) throw std::runtime_error("Failed to get temporary file");
+  SmartPtr<OutputStream> out = CreateOutputStreamForFile(temp);
+  bool copied = out && CopyStream(&inflater, out.Get()).IsOk() && inflater.Verified();
+  out.Reset();
+  SmartPtr<InputStream> in;
+  if (copied) in = CreateTempFileInputStream(temp);
+  if (!in) temp.Delete();
+  if (!copied) throw std::runtime_error("Failed to copy zip stream!");
+  return in;
+}
+
 void FillInfo(const ZipEntryRecord& record, ZipEntryInfo& info) {
   info.compressed_size = record.compressed_size;
   info.uncompressed_size = record.uncompressed_size;
@@ -232,17 +251,21 @@ SmartPtr<InputStream> ZipFileReaderImpl::OpenEntryStream(const std::string& name
     SmartPtr<ZipFileReaderImpl> self(this);
     if (record->method == kMethodStored) {
       if (!FitsWithin(data_start, record->uncompressed_size, archive_size_)) return nullptr;
-      result = MakeSmart<ClientInputStream>(self, stream_, static_cast<uint32_t>(data_start),
-                                            record->uncompressed_size, record->crc32);
+      result = MakeSmart<ClientInputStream>(self, stream_, static_cast<uint32_t>(data_start), record->uncompressed_size,
+                                            record->crc32);
     } else {
       if (!FitsWithin(data_start, record->compressed_size, archive_size_)) return nullptr;
       // The inflater sees only this entry's compressed bytes.
-      auto compressed = MakeSmart<ClientInputStream>(nullptr, stream_, static_cast<uint32_t>(data_start),
-                                                     record->compressed_size);
+      auto compressed =
+          MakeSmart<ClientInputStream>(nullptr, stream_, static_cast<uint32_t>(data_start), record->compressed_size);
       auto inflater = MakeSmart<ZipInputStream>(compressed, record->uncompressed_size, record->crc32);
-      (void)direct;
-      result = MakeSmart<ClientInputStream>(self, inflater, static_cast<uint32_t>(data_start),
-                                            record->uncompressed_size);
+      if (direct) {
+        result =
+            MakeSmart<ClientInputStream>(self, inflater, static_cast<uint32_t>(data_start), record->uncompressed_size);
+      } else {
+        SmartPtr<InputStream> file = InflateToTempFile(*inflater);
+        if (file) result = MakeSmart<ClientInputStream>(self, file, 0, record->uncompressed_size);
+      }
     }
   } catch (const std::exception&) {
     // What was made before the failure is the answer.

@@ -73,10 +73,9 @@ Result ZipFileWriterImpl::Start(const SmartPtr<OutputStream>& stream, const std:
 }
 
 SmartPtr<OutputStream> ZipFileWriterImpl::AddSubStream(const std::string& name, bool compress,
-                                                       const DosDateTime* date_time,
-                                                       uint32_t external_attributes, const uint8_t* extra,
-                                                       uint16_t extra_length, const uint8_t* comment,
-                                                       uint16_t comment_length) {
+                                                       const DosDateTime* date_time, uint32_t external_attributes,
+                                                       const uint8_t* extra, uint16_t extra_length,
+                                                       const uint8_t* comment, uint16_t comment_length) {
   if (entry_open_ || !output_) throw RarerException("Logic error: invalid call to AddSubStream");
   if (name.size() > 0xFFFF) throw RarerException("Rarer: Path too long!");
   if (entries_.size() >= kMaxEntries) throw RarerException("Rarer: Too many entries!");
@@ -283,8 +282,7 @@ void CloneZipFileWriterImpl::CopySourceEntry(const ZipEntryRecord& record) {
         in->Read(descriptor, sizeof(descriptor)) != sizeof(descriptor)) {
       throw RarerException("I/O Error");
     }
-    bool signed_descriptor =
-        GetU32(descriptor) == kDataDescriptorSignature && GetU32(descriptor + 4) == record.crc32;
+    bool signed_descriptor = GetU32(descriptor) == kDataDescriptorSignature && GetU32(descriptor + 4) == record.crc32;
     length += kDataDescriptorSize + (signed_descriptor ? 4 : 0);
   }
   if (!FitsWithin(record.local_header_offset, length, archive_size) ||

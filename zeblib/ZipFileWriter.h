@@ -41,9 +41,8 @@ class IZipFileWriter : public RefCountedObject {
   virtual Result Start(const SmartPtr<OutputStream>& stream, const std::string& mime_type) = 0;
   // Begins an entry named MakeZipEntryName(name) and returns the stream for
   // its data; `date_time` may be null (0 and 0).
-  virtual SmartPtr<OutputStream> AddSubStream(const std::string& name, bool compress,
-                                              const DosDateTime* date_time, uint32_t external_attributes,
-                                              const uint8_t* extra, uint16_t extra_length,
+  virtual SmartPtr<OutputStream> AddSubStream(const std::string& name, bool compress, const DosDateTime* date_time,
+                                              uint32_t external_attributes, const uint8_t* extra, uint16_t extra_length,
                                               const uint8_t* comment, uint16_t comment_length) = 0;
   // Forgets every entry and seeks the output back to its start.
   virtual void Abort() = 0;
@@ -59,9 +58,8 @@ class ZipFileWriterImpl : public IZipFileWriter {
 
   Result Start(const SmartPtr<OutputStream>& stream, const std::string& mime_type) override;
   SmartPtr<OutputStream> AddSubStream(const std::string& name, bool compress, const DosDateTime* date_time,
-                                      uint32_t external_attributes, const uint8_t* extra,
-                                      uint16_t extra_length, const uint8_t* comment,
-                                      uint16_t comment_length) override;
+                                      uint32_t external_attributes, const uint8_t* extra, uint16_t extra_length,
+                                      const uint8_t* comment, uint16_t comment_length) override;
   void Abort() override;
   Result RemoveEntry(const std::string& name) override;
   Result Finish() override;

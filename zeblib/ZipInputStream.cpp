@@ -8,8 +8,8 @@
 
 namespace zeblib {
 
-ClientInputStream::ClientInputStream(SmartPtr<ZipFileReaderImpl> reader, SmartPtr<InputStream> inner,
-                                     uint32_t start, uint32_t length, std::optional<uint32_t> expected_crc)
+ClientInputStream::ClientInputStream(SmartPtr<ZipFileReaderImpl> reader, SmartPtr<InputStream> inner, uint32_t start,
+                                     uint32_t length, std::optional<uint32_t> expected_crc)
     : reader_(std::move(reader)),
       inner_(std::move(inner)),
       start_(start),

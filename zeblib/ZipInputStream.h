@@ -31,8 +31,8 @@ class ClientInputStream : public InputStream {
   // A window of `length` bytes at `start` in `inner`. `reader`, when given, is
   // told through ReadCompleted when the window goes. `expected_crc`, when
   // given, is checked once the window has been read through from its start.
-  ClientInputStream(SmartPtr<ZipFileReaderImpl> reader, SmartPtr<InputStream> inner, uint32_t start,
-                    uint32_t length, std::optional<uint32_t> expected_crc = std::nullopt);
+  ClientInputStream(SmartPtr<ZipFileReaderImpl> reader, SmartPtr<InputStream> inner, uint32_t start, uint32_t length,
+                    std::optional<uint32_t> expected_crc = std::nullopt);
   ~ClientInputStream() override;
 
   // Origin 2 counts back from the end: the target is length - offset.

@@ -1,10 +1,10 @@
-#include "zeblib/DosDateTime.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <string>
+
+#include "zeblib/DosDateTime.h"
 
 namespace {
 
@@ -25,7 +25,9 @@ uint64_t Utc(int year, int month, int day, int hour, int minute, int second) {
 }
 
 uint16_t Date(int year, int month, int day) { return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day); }
-uint16_t Time(int hour, int minute, int second) { return static_cast<uint16_t>((hour << 11) | (minute << 5) | (second / 2)); }
+uint16_t Time(int hour, int minute, int second) {
+  return static_cast<uint16_t>((hour << 11) | (minute << 5) | (second / 2));
+}
 
 class DosDateTimeTest : public ::testing::TestWithParam<const char*> {
  protected:
@@ -60,7 +62,7 @@ TEST_P(DosDateTimeTest, EncodesLocalTime) {
   } cases[] = {
       {Utc(2025, 1, 15, 15, 30, 10), true, Date(2025, 1, 15), Time(15 + offset, 30, 10)},
       {Utc(2025, 1, 15, 15, 30, 11), true, Date(2025, 1, 15), Time(15 + offset, 30, 10)},  // seconds round down
-      {Utc(2025, 7, 1, 12, 0, 0), true, Date(2025, 7, 1), Time(12 + 2 * offset, 0, 0)},     // summer time
+      {Utc(2025, 7, 1, 12, 0, 0), true, Date(2025, 7, 1), Time(12 + 2 * offset, 0, 0)},    // summer time
       {Utc(1979, 12, 31, 23, 30, 0), Berlin(), Berlin() ? Date(1980, 1, 1) : uint16_t{0},
        Berlin() ? Time(0, 30, 0) : uint16_t{0}},
       {Utc(1970, 1, 1, 0, 0, 0), false, 0, 0},
@@ -85,8 +87,10 @@ TEST_P(DosDateTimeTest, DecodesLocalTimeAndRefusesImpossibleFields) {
   struct Case {
     const char* label;
     uint16_t date, time;
-  } refused[] = {{"month 0", Date(2025, 0, 1), 0},      {"month 13", Date(2025, 13, 1), 0},
-                 {"day 0", Date(2025, 1, 0), 0},        {"hour 24", Date(2025, 1, 1), Time(24, 0, 0)},
+  } refused[] = {{"month 0", Date(2025, 0, 1), 0},
+                 {"month 13", Date(2025, 13, 1), 0},
+                 {"day 0", Date(2025, 1, 0), 0},
+                 {"hour 24", Date(2025, 1, 1), Time(24, 0, 0)},
                  {"minute 60", Date(2025, 1, 1), Time(0, 60, 0)},
                  {"seconds field 30", Date(2025, 1, 1), static_cast<uint16_t>(30)},
                  {"February 30", Date(2024, 2, 30), 0}};

@@ -122,9 +122,11 @@ print(' '.join(z.namelist()))
 
 TEST_F(ZipCloneWriterTest, UpdatesAnArchiveOfZip) {
   // zip writes longer extra fields in local headers than in the directory.
-  ASSERT_EQ(testsupport::RunCommand("cd " + Quote(dir() / "src") + " && zip -qrD ../src.zip a.txt b.txt c.txt d &&"
-                                    " echo 'zip comment' | zip -qz ../src.zip && echo 'c note' | zip -q -c ../src.zip c.txt"),
-            0);
+  ASSERT_EQ(
+      testsupport::RunCommand("cd " + Quote(dir() / "src") +
+                              " && zip -qrD ../src.zip a.txt b.txt c.txt d &&"
+                              " echo 'zip comment' | zip -qz ../src.zip && echo 'c note' | zip -q -c ../src.zip c.txt"),
+      0);
   std::string bytes = testsupport::ReadFile(dir() / "src.zip");
   size_t directory = ziptest::Get32(bytes, bytes.rfind("PK\x05\x06") + 16);
   ASSERT_GT(ziptest::Get16(bytes, 28), ziptest::Get16(bytes, directory + 30));
@@ -158,9 +160,9 @@ TEST_F(ZipCloneWriterTest, UpdatesItsOwnArchiveAndKeepsTheMediaType) {
   ASSERT_EQ(writer->Start(out, "application/x-jobbag"), zeblib::kResultOk);
   const std::string extra("\x05\x27\x10\x00ZPITTEXTttxt\0\0\0\0", 20);
   for (const auto& [name, data] : files_) {
-    SmartPtr<zeblib::OutputStream> s = writer->AddSubStream(
-        name, name != "c.txt", nullptr, 0, reinterpret_cast<const uint8_t*>(extra.data()), 20,
-        reinterpret_cast<const uint8_t*>("note"), 4);
+    SmartPtr<zeblib::OutputStream> s =
+        writer->AddSubStream(name, name != "c.txt", nullptr, 0, reinterpret_cast<const uint8_t*>(extra.data()), 20,
+                             reinterpret_cast<const uint8_t*>("note"), 4);
     ASSERT_EQ(s->Write(data.data(), static_cast<uint32_t>(data.size())), data.size());
   }
   ASSERT_EQ(writer->Finish(), zeblib::kResultOk);

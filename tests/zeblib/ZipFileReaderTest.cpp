@@ -1,5 +1,3 @@
-#include "zeblib/ZipFileReader.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,6 +7,7 @@
 
 #include "tests/support/TempDir.h"
 #include "tests/zeblib/ZipTestSupport.h"
+#include "zeblib/ZipFileReader.h"
 #include "zeblib/ZipFileWriter.h"
 
 namespace {
@@ -66,9 +65,11 @@ class ZipFileReaderTest : public testsupport::TempDirTest {};
 // in every form they write: stored, deflated, with data descriptors, with the
 // longer local extra fields of zip, with comments.
 TEST_F(ZipFileReaderTest, ReadsArchivesOfOutsideTools) {
-  std::map<std::string, std::string> files = {
-      {"text.txt", Text(200000)}, {"random.bin", RandomBytes(70000, 1)}, {"empty.txt", ""},
-      {"sub/dir/one.txt", "1"},   {"Assets/A.png", RandomBytes(3000, 2)}};
+  std::map<std::string, std::string> files = {{"text.txt", Text(200000)},
+                                              {"random.bin", RandomBytes(70000, 1)},
+                                              {"empty.txt", ""},
+                                              {"sub/dir/one.txt", "1"},
+                                              {"Assets/A.png", RandomBytes(3000, 2)}};
   for (const auto& [name, data] : files) testsupport::WriteFile(dir() / "src" / name, data);
 
   const std::string py = R"(
@@ -93,7 +94,8 @@ write(out + '/py-deflated.zip', zipfile.ZIP_DEFLATED, False)
 write(out + '/py-stream.zip', zipfile.ZIP_DEFLATED, True)
 )";
   ASSERT_EQ(ziptest::RunPython(dir(), py, ziptest::Quote(dir() / "src") + " " + ziptest::Quote(dir())), 0);
-  ASSERT_EQ(testsupport::RunCommand("cd " + ziptest::Quote(dir() / "src") + " && zip -qrD -X ../zip-deflated.zip . "
+  ASSERT_EQ(testsupport::RunCommand("cd " + ziptest::Quote(dir() / "src") +
+                                    " && zip -qrD -X ../zip-deflated.zip . "
                                     "&& zip -qrD -0 ../zip-stored.zip . && zip -qrD ../zip-extra.zip ."),
             0);
 
@@ -347,35 +349,43 @@ TEST_F(ZipFileReaderTest, EntriesThatLieAboutTheirDataFail) {
     }
     EXPECT_EQ(ReadEntry(*reader, "after"), "trailing entry");
   }
+  // No temporary file outlives its entry, not even a failed one.
+  EXPECT_TRUE(std::filesystem::is_empty(TmpDir()));
 }
 
+// Stored entries and deflated ones (inflated into a temporary file) seek
+// alike.
 TEST_F(ZipFileReaderTest, EntryStreamSeeksWithinItsWindow) {
   RawArchive a;
   std::string data;
   for (int i = 0; i < 100; ++i) data.push_back(static_cast<char>(i));
-  a.Add("a", data);
+  a.Add("stored", data);
+  a.Add("deflated", data, 8);
   SmartPtr<IZipFileReader> reader = OpenBytes(a.Build());
-  SmartPtr<InputStream> s = reader->OpenEntryStream("a", false);
-  ASSERT_TRUE(s);
-  struct Case {
-    int32_t offset;
-    uint32_t origin;
-    int32_t position;
-  } cases[] = {{10, 2, 90}, {-5, 0, 0}, {1000, 0, 100}, {-10, 1, 90}, {7, 9, 7}, {5, 1, 12}, {-3, 2, 100}};
-  for (const Case& c : cases) {
-    s->Seek(c.offset, c.origin);
-    EXPECT_EQ(s->Tell(), c.position) << c.offset << "," << c.origin;
+  for (const char* name : {"stored", "deflated"}) {
+    SCOPED_TRACE(name);
+    SmartPtr<InputStream> s = reader->OpenEntryStream(name, false);
+    ASSERT_TRUE(s);
+    struct Case {
+      int32_t offset;
+      uint32_t origin;
+      int32_t position;
+    } cases[] = {{10, 2, 90}, {-5, 0, 0}, {1000, 0, 100}, {-10, 1, 90}, {7, 9, 7}, {5, 1, 12}, {-3, 2, 100}};
+    for (const Case& c : cases) {
+      s->Seek(c.offset, c.origin);
+      EXPECT_EQ(s->Tell(), c.position) << c.offset << "," << c.origin;
+    }
+    char byte;
+    ASSERT_TRUE(s->Seek(1000, 0));
+    EXPECT_EQ(s->Read(&byte, 1), 0u);
+    s->Seek(42, 0);
+    ASSERT_EQ(s->Read(&byte, 1), 1u);
+    EXPECT_EQ(byte, 42);
+    // Reading on after seeks does not trip the CRC check, and a rewind reads whole.
+    ASSERT_TRUE(s->Rewind());
+    EXPECT_EQ(ReadAll(*s), data);
+    EXPECT_FALSE(s->ReadFailed());
   }
-  char byte;
-  ASSERT_TRUE(s->Seek(1000, 0));
-  EXPECT_EQ(s->Read(&byte, 1), 0u);
-  s->Seek(42, 0);
-  ASSERT_EQ(s->Read(&byte, 1), 1u);
-  EXPECT_EQ(byte, 42);
-  // Reading on after seeks does not trip the CRC check, and a rewind reads whole.
-  ASSERT_TRUE(s->Rewind());
-  EXPECT_EQ(ReadAll(*s), data);
-  EXPECT_FALSE(s->ReadFailed());
 }
 
 // Entry streams share the archive stream, keep their reader alive and are

@@ -1,5 +1,3 @@
-#include "zeblib/ZipFileWriter.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,6 +9,7 @@
 #include "tests/zeblib/ZipTestSupport.h"
 #include "zeblib/RarerException.h"
 #include "zeblib/ZipFileReader.h"
+#include "zeblib/ZipFileWriter.h"
 #include "zeblib/ZipOutputStream.h"
 
 namespace {
@@ -189,13 +188,13 @@ TEST_F(ZipFileWriterTest, MisuseThrowsTheEngineMessages) {
   EXPECT_EQ(ThrownBy([&] { w.writer->Finish(); }), "Logic error: invalid call to Finish");
   open.Reset();
 
-  EXPECT_EQ(ThrownBy([&] { w.writer->AddSubStream(std::string(65536, 'n'), false, nullptr, 0, nullptr, 0, nullptr, 0); }),
-            "Rarer: Path too long!");
-  EXPECT_EQ(ThrownBy([&] { w.writer->AddSubStream(std::string(65535, 'n'), false, nullptr, 0, nullptr, 0, nullptr, 0); }),
-            "");
-  EXPECT_EQ(ThrownBy([&] {
-              static_cast<zeblib::ZipFileWriterImpl&>(*w.writer).FinalizeStream(0, 0);
-            }),
+  EXPECT_EQ(
+      ThrownBy([&] { w.writer->AddSubStream(std::string(65536, 'n'), false, nullptr, 0, nullptr, 0, nullptr, 0); }),
+      "Rarer: Path too long!");
+  EXPECT_EQ(
+      ThrownBy([&] { w.writer->AddSubStream(std::string(65535, 'n'), false, nullptr, 0, nullptr, 0, nullptr, 0); }),
+      "");
+  EXPECT_EQ(ThrownBy([&] { static_cast<zeblib::ZipFileWriterImpl&>(*w.writer).FinalizeStream(0, 0); }),
             "Logic error: invalid call to FinalizeStream");
 
   SmartPtr<IZipFileWriter> fresh = CreateZipFileWriter();
@@ -208,8 +207,15 @@ TEST_F(ZipFileWriterTest, MakeZipEntryName) {
   struct Case {
     const char* path;
     const char* name;
-  } cases[] = {{"C:\\dir\\file.txt", "dir/file.txt"}, {"\\dir\\file.txt", "dir/file.txt"}, {"//a", "/a"},
-               {"C:", ""}, {"a/b", "a/b"}, {"/", ""}, {"x", "x"}, {"", ""}, {"ab:c", "ab:c"}};
+  } cases[] = {{"C:\\dir\\file.txt", "dir/file.txt"},
+               {"\\dir\\file.txt", "dir/file.txt"},
+               {"//a", "/a"},
+               {"C:", ""},
+               {"a/b", "a/b"},
+               {"/", ""},
+               {"x", "x"},
+               {"", ""},
+               {"ab:c", "ab:c"}};
   for (const Case& c : cases) EXPECT_EQ(zeblib::MakeZipEntryName(c.path), c.name) << c.path;
 }
 
