@@ -1,0 +1,1 @@
+zeb_add_fuzzer(pseudo_attributes_fuzzer LIBS zeblib)
