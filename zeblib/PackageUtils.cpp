@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/tqs/CoreFileUtils.h"
-#include "platform/win/WinCalls.h"
+#include "zeblib/DosDateTime.h"
 
 namespace zeblib {
 namespace {
@@ -135,15 +135,11 @@ uint64_t GetFileModificationTime(const URI& uri) {
 }
 
 bool DosTimesEqual(uint64_t a, uint64_t b) {
-  uint64_t localA;
-  uint64_t localB;
   uint16_t dateA;
   uint16_t timeA;
   uint16_t dateB;
   uint16_t timeB;
-  if (!win::FileTimeToLocalFileTime(a, localA) || !win::FileTimeToLocalFileTime(b, localB) ||
-      !win::FileTimeToDosDateTime(localA, dateA, timeA) ||
-      !win::FileTimeToDosDateTime(localB, dateB, timeB)) {
+  if (!FileTimeToDosDateTime(a, dateA, timeA) || !FileTimeToDosDateTime(b, dateB, timeB)) {
     return false;
   }
   return dateA == dateB && timeA == timeB;

@@ -1,5 +1,6 @@
 #include "zeblib/URI.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 

@@ -58,9 +58,16 @@ bool Join(int64_t seconds, int64_t units, uint64_t& fileTime) {
   return true;
 }
 
-bool IsSecondsInRange(int64_t seconds) {
-  // time_t is 64-bit here; tm_year is an int.
-  return seconds > -(int64_t{1} << 55) && seconds < (int64_t{1} << 55);
+// The whole seconds of a FILETIME as a time_t, for the C library's local-time
+// calls (with the time-zone rules reread), and the 100 ns units beyond them.
+bool ToTimeT(uint64_t fileTime, time_t& t, int64_t& units) {
+  int64_t seconds;
+  Split(fileTime, seconds, units);
+  // time_t is 64-bit here, but tm_year is an int.
+  if (seconds <= -(int64_t{1} << 55) || seconds >= (int64_t{1} << 55)) return false;
+  tzset();
+  t = static_cast<time_t>(seconds);
+  return true;
 }
 
 void SetFromTm(const struct tm& tm, SystemTime& out) {
@@ -111,26 +118,18 @@ bool SystemTimeToFileTime(const SystemTime& in, uint64_t& out) {
 }
 
 bool FileTimeToLocalFileTime(uint64_t utc, uint64_t& local) {
-  int64_t seconds;
+  time_t t;
   int64_t units;
-  Split(utc, seconds, units);
-  if (!IsSecondsInRange(seconds)) return false;
-  tzset();
-  time_t t = static_cast<time_t>(seconds);
   struct tm tm;
-  if (localtime_r(&t, &tm) == nullptr) return false;
+  if (!ToTimeT(utc, t, units) || localtime_r(&t, &tm) == nullptr) return false;
   return Join(static_cast<int64_t>(timegm(&tm)), units, local);
 }
 
 bool LocalFileTimeToFileTime(uint64_t local, uint64_t& utc) {
-  int64_t seconds;
+  time_t t;
   int64_t units;
-  Split(local, seconds, units);
-  if (!IsSecondsInRange(seconds)) return false;
-  tzset();
-  time_t t = static_cast<time_t>(seconds);
   struct tm tm;
-  if (gmtime_r(&t, &tm) == nullptr) return false;
+  if (!ToTimeT(local, t, units) || gmtime_r(&t, &tm) == nullptr) return false;
   tm.tm_isdst = -1;
   errno = 0;
   time_t back = mktime(&tm);
