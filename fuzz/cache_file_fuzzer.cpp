@@ -1,0 +1,66 @@
+// Feeds arbitrary bytes to the cache of open job bags as its file, then
+// rewrites the file through the cache and reads it back: whatever the cache
+// listed from the bytes must survive its own write unchanged.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "zeblib/JobBagCacheManagerImpl.h"
+
+namespace {
+
+std::string ScratchFile() {
+  static std::string file = [] {
+    char folder[] = "/tmp/cachefuzz-XXXXXX";
+    if (mkdtemp(folder) == nullptr) abort();
+    return std::string(folder) + "/OpenJobBags.xml";
+  }();
+  return file;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using zeblib::JobBagCacheManagerImpl;
+  const std::string path = ScratchFile();
+  FILE* file = fopen(path.c_str(), "wb");
+  if (file == nullptr) abort();
+  if (size > 0 && fwrite(data, 1, size, file) != size) abort();
+  fclose(file);
+
+  zeblib::TqFile cacheFile{vendra::tqs::UTF8ToTqString(path)};
+  JobBagCacheManagerImpl cache(cacheFile);
+  uint32_t open = cache.GetOpenJobBagCount();
+  uint32_t packaged = cache.GetPackagedJobBagCount();
+  zeblib::URI package;
+  zeblib::TqFile local;
+  for (uint32_t i = 0; i < open; ++i) cache.GetOpenJobBag(i, package, local);
+
+  // A new entry forces a rewrite of everything listed.
+  if (cache.AddPackagedJobBag(zeblib::TqFile(vendra::tqs::TqString("/fuzz/added"))).Failed()) {
+    unlink(path.c_str());
+    return 0;
+  }
+  JobBagCacheManagerImpl reread(cacheFile);
+  if (reread.GetOpenJobBagCount() != cache.GetOpenJobBagCount()) abort();
+  if (reread.GetPackagedJobBagCount() != cache.GetPackagedJobBagCount()) abort();
+  for (uint32_t i = 0; i < open; ++i) {
+    zeblib::URI a, b;
+    zeblib::TqFile la, lb;
+    cache.GetOpenJobBag(i, a, la);
+    reread.GetOpenJobBag(i, b, lb);
+    if (a.ToString() != b.ToString() || la != lb) abort();
+  }
+  for (uint32_t i = 0; i <= packaged; ++i) {
+    zeblib::TqFile la, lb;
+    cache.GetPackagedJobBag(i, la);
+    reread.GetPackagedJobBag(i, lb);
+    if (la != lb) abort();
+  }
+  unlink(path.c_str());
+  return 0;
+}

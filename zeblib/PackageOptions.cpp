@@ -1,0 +1,11 @@
+#include "zeblib/PackageOptions.h"
+
+#include "zeblib/PackageUtils.h"
+
+namespace zeblib {
+
+bool PathLessNoCase::operator()(const TqPath& a, const TqPath& b) const {
+  return CompareNoCase(a.GetPath(vendra::tqs::kTqPathSlash), b.GetPath(vendra::tqs::kTqPathSlash)) < 0;
+}
+
+}  // namespace zeblib
