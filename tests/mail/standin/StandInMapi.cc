@@ -27,6 +27,7 @@ struct Person {
   bool noName = false;
   std::string address;
   std::string entryId;
+  ULONG sizeWithoutId = 0;  // a descriptor with a size but no entry ID
 };
 
 struct State {
@@ -496,7 +497,7 @@ STANDIN_EXPORT ULONG MAPIResolveName(LHANDLE, ULONG_PTR ui, LPSTR name, FLAGS fl
   desc->lpszAddress = tail;
   std::memcpy(tail, person->address.c_str(), person->address.size() + 1);
   tail += person->address.size() + 1;
-  desc->ulEIDSize = static_cast<ULONG>(person->entryId.size());
+  desc->ulEIDSize = static_cast<ULONG>(person->entryId.size()) + person->sizeWithoutId;
   if (!person->entryId.empty()) {
     desc->lpEntryID = tail;
     std::memcpy(tail, person->entryId.data(), person->entryId.size());
@@ -572,16 +573,22 @@ STANDIN_EXPORT void StandIn_Reset() {
   s.hasDefaultStore = true;
   s.calls.Clear();
   s.buffers.ResetBadFrees();
+  s.spooled = 0;
 }
 
-// `display` null: the descriptor carries no name. `entryIdHex` "" : no entry ID.
+// `display` null: the descriptor carries no name. `entryIdHex` "": no entry
+// ID; "!N": a size of N without an entry ID.
 STANDIN_EXPORT void StandIn_AddName(const char* name, const char* display, const char* address,
                                     const char* entryIdHex) {
   Person p;
   p.noName = display == nullptr;
   p.display = display == nullptr ? "" : display;
   p.address = address == nullptr ? "" : address;
-  p.entryId = standin::Unhex(entryIdHex);
+  if (entryIdHex != nullptr && entryIdHex[0] == '!') {
+    p.sizeWithoutId = static_cast<ULONG>(std::strtoul(entryIdHex + 1, nullptr, 10));
+  } else {
+    p.entryId = standin::Unhex(entryIdHex);
+  }
   S().directory[name] = p;
 }
 

@@ -126,6 +126,7 @@ class AddrBook final : public standin::Counted<IAddrBook> {
     if (list == nullptr) return MAPI_E_INVALID_PARAMETER;
     for (ULONG i = 0; i < list->cEntries; ++i) {
       ADRENTRY& e = list->aEntries[i];
+      if (PpropFindProp(e.rgPropVals, e.cValues, PR_ENTRYID) != nullptr) continue;  // resolved already
       const SPropValue* name = PpropFindProp(e.rgPropVals, e.cValues, PR_DISPLAY_NAME_W);
       const Entry* found = name == nullptr ? nullptr : ByName(name->Value.lpszW);
       if (found == nullptr) return MAPI_E_NOT_FOUND;
