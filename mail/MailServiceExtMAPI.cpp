@@ -156,7 +156,9 @@ uint32_t MailServiceExtMAPI::Send(const IMailService::Message& message) {
 
 uint32_t MailServiceExtMAPI::Compose(const IMailService::Message& message, IMsgStore* store, IMAPIFolder* outbox,
                                      IMessage* mail) {
-  if (message.GetRecipientCount() > 0 && !AddRecipients(message, mail)) return kSendFailed;
+  ComPtr<IAddrBook> book;
+  session_->OpenAddressBook(0, nullptr, parent_ == nullptr ? AB_NO_DIALOG : 0, book.out());
+  if (message.GetRecipientCount() > 0 && !AddRecipients(message, book.get(), mail)) return kSendFailed;
   std::vector<SPropValue> texts;
   if (!message.GetBody().GetText().IsEmpty()) texts.push_back(TextProp(PR_BODY_W, message.GetBody().GetText()));
   if (!message.GetSubject().GetText().IsEmpty()) {
@@ -172,11 +174,8 @@ uint32_t MailServiceExtMAPI::Compose(const IMailService::Message& message, IMsgS
   return Deliver(store, outbox, mail);
 }
 
-bool MailServiceExtMAPI::AddRecipients(const IMailService::Message& message, IMessage* mail) {
-  ComPtr<IAddrBook> book;
-  if (FAILED(session_->OpenAddressBook(0, nullptr, parent_ == nullptr ? AB_NO_DIALOG : 0, book.out())) || !book) {
-    return false;
-  }
+bool MailServiceExtMAPI::AddRecipients(const IMailService::Message& message, IAddrBook* book, IMessage* mail) {
+  if (book == nullptr) return false;
   std::vector<QzString> names;
   OwnedList<ADRLIST> list(allocator_.get(), AddrListFromStrings(message, names));
   if (list.get() == nullptr) return false;

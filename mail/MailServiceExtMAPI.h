@@ -35,7 +35,7 @@ class MailServiceExtMAPI final : public BaseMailService {
  private:
   uint32_t Compose(const IMailService::Message& message, IMsgStore* store, IMAPIFolder* outbox,
                    IMessage* mail);
-  bool AddRecipients(const IMailService::Message& message, IMessage* mail);
+  bool AddRecipients(const IMailService::Message& message, IAddrBook* book, IMessage* mail);
   bool AddAttachments(const IMailService::Message& message, IMessage* mail);
   bool AddAttachment(const FVFile& file, const QzString& mimeType, IMessage* mail);
   uint32_t Deliver(IMsgStore* store, IMAPIFolder* outbox, IMessage* mail);
