@@ -18,7 +18,7 @@ constexpr char16_t kMessageClass[] = u"IPM.Note";
 // The host's state token, taken first and handed back last on every path.
 class StateToken {
  public:
-  StateToken() : utils_(UtilsBoss::QueryUtils(IID_ISTATETOKENUTILS), IID_ISTATETOKENUTILS) {
+  StateToken() : utils_(static_cast<IStateTokenUtils*>(UtilsBoss::QueryUtils(IID_ISTATETOKENUTILS))) {
     if (utils_) token_ = utils_->TakeStateToken();
   }
   ~StateToken() {
