@@ -1,19 +1,21 @@
 #include "platform/host/Files.h"
 
-#include <sys/stat.h>
+namespace {
 
-WideString FVFile::GetFileName() const {
-  std::u16string units = path_.Units();
-  while (units.size() > 1 && units.back() == u'/') units.pop_back();
-  const size_t slash = units.rfind(u'/');
-  return WideString(slash == std::u16string::npos ? units : units.substr(slash + 1));
-}
+vendra::tqs::TqString ToTq(const WideString& text) { return vendra::tqs::TqString(text.Units()); }
+WideString FromTq(const vendra::tqs::TqString& text) { return WideString(text.Units()); }
 
-bool FVFile::Exists() const {
-  if (IsEmpty()) return false;
-  struct stat info;
-  return ::stat(GetPathUTF8().c_str(), &info) == 0;
-}
+}  // namespace
+
+FVFile::FVFile(const WideString& path) : file_(ToTq(path)) {}
+
+WideString FVFile::GetPath() const { return FromTq(file_.GetPath(false)); }
+
+WideString FVFile::GetFileName() const { return FromTq(file_.GetNameStr()); }
+
+FVPath::FVPath(const WideString& path) : path_(ToTq(path), vendra::tqs::kTqPathSlash) {}
+
+WideString FVPath::GetPath() const { return FromTq(path_.GetPath(vendra::tqs::kTqPathSlash)); }
 
 bool FVTime::GetTime(int32_t& year, int32_t& month, int32_t& day, int32_t& hour,
                      int32_t& minute, int32_t& second) const {

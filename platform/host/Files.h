@@ -1,9 +1,9 @@
 // The host's names of files, paths and times.
 //
-// FVFile names a file or folder by its absolute platform path ("/"
-// separators); FVPath is a relative path inside a package or folder, also
-// with "/" separators. FVTime is a FILETIME: 100-nanosecond intervals since
-// 1 January 1601 UTC.
+// FVFile and FVPath are the host's forms of the foundation library's TqFile
+// and TqPath: they are made from them and turn back into them directly, and
+// compare as they do. An FVPath's text is in the "/" form of entry paths.
+// FVTime is a FILETIME: 100-nanosecond intervals since 1 January 1601 UTC.
 #ifndef PLATFORM_HOST_FILES_H_
 #define PLATFORM_HOST_FILES_H_
 
@@ -11,38 +11,51 @@
 #include <string>
 
 #include "platform/host/WideString.h"
+#include "platform/tqs/TqFile.h"
+#include "platform/tqs/TqPath.h"
 
 class FVFile {
  public:
   FVFile() = default;
-  explicit FVFile(WideString path) : path_(std::move(path)) {}
+  FVFile(const vendra::tqs::TqFile& file) : file_(file) {}  // NOLINT: the host's form of it
+  // Text in the platform's form.
+  explicit FVFile(const WideString& path);
   static FVFile FromUTF8(const std::string& path) { return FVFile(WideString::FromUTF8(path)); }
 
-  bool IsEmpty() const { return path_.IsEmpty(); }
-  const WideString& GetPath() const { return path_; }
-  std::string GetPathUTF8() const { return path_.ToUTF8(); }
+  operator const vendra::tqs::TqFile&() const { return file_; }  // NOLINT
+  const vendra::tqs::TqFile& GetTqFile() const { return file_; }
+
+  bool IsEmpty() const { return !file_.HasPath(); }
+  WideString GetPath() const;
+  std::string GetPathUTF8() const { return file_.GetUTF8Path(); }
   // The last component of the path; empty for an empty file.
   WideString GetFileName() const;
-  bool Exists() const;
+  bool Exists() const { return file_.Exists(); }
 
-  bool operator==(const FVFile& other) const = default;
+  bool operator==(const FVFile& other) const { return file_ == other.file_; }
 
  private:
-  WideString path_;
+  vendra::tqs::TqFile file_;
 };
 
 class FVPath {
  public:
   FVPath() = default;
-  explicit FVPath(WideString path) : path_(std::move(path)) {}
+  FVPath(const vendra::tqs::TqPath& path) : path_(path) {}  // NOLINT: the host's form of it
+  // Text in the "/" form.
+  explicit FVPath(const WideString& path);
+
+  operator const vendra::tqs::TqPath&() const { return path_; }  // NOLINT
+  const vendra::tqs::TqPath& GetTqPath() const { return path_; }
 
   bool IsEmpty() const { return path_.IsEmpty(); }
-  const WideString& GetPath() const { return path_; }
+  // Text in the "/" form.
+  WideString GetPath() const;
 
-  bool operator==(const FVPath& other) const = default;
+  bool operator==(const FVPath& other) const { return path_ == other.path_; }
 
  private:
-  WideString path_;
+  vendra::tqs::TqPath path_;
 };
 
 class FVTime {

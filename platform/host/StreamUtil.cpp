@@ -168,6 +168,13 @@ IQzStream* StreamUtil::CreateFileStreamRead(const FVFile& file, uint32_t, uint32
   return host::OpenFileStream(kFileStreamReadBoss, file, "rb");
 }
 
-IQzStream* StreamUtil::CreateFileStreamWrite(const FVFile& file, uint32_t, uint32_t, uint32_t) {
-  return host::OpenFileStream(kFileStreamWriteBoss, file, "wb");
+IQzStream* StreamUtil::CreateFileStreamWrite(const FVFile& file, uint32_t, uint32_t type,
+                                              uint32_t creator) {
+  IQzStream* stream = host::OpenFileStream(kFileStreamWriteBoss, file, "wb");
+  if (stream) {
+    using vendra::tqs::TqOSTypeAttribute;
+    if (type != 0) file.GetTqFile().SetAttribute(TqOSTypeAttribute::kType, type);
+    if (creator != 0) file.GetTqFile().SetAttribute(TqOSTypeAttribute::kCreator, creator);
+  }
+  return stream;
 }

@@ -16,9 +16,8 @@ class StreamUtil {
   // Null when the file cannot be opened for reading (a missing file).
   static IQzStream* CreateFileStreamRead(const FVFile& file, uint32_t mode = 1,
                                          uint32_t type = 0, uint32_t creator = 0);
-  // Creates the file, or truncates the one there is. The host keeps no Mac
-  // type or creator on this platform, so type and creator are accepted and
-  // not stored.
+  // Creates the file, or truncates the one there is, and gives it the Mac
+  // type and creator that are not 0 where the file system can keep them.
   static IQzStream* CreateFileStreamWrite(const FVFile& file, uint32_t mode = 2,
                                           uint32_t type = 0, uint32_t creator = 0);
 };

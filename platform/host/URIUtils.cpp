@@ -100,12 +100,6 @@ std::optional<std::string> FileToURIText(const FVFile& file) {
     if (unit == u'\\') unit = u'/';
   }
   std::string text = "file:";
-  if (path.size() >= 2 && path[0] == u'/' && path[1] == u'/') {
-    const size_t slash = path.find(u'/', 2);
-    const std::u16string server = path.substr(2, slash == std::u16string::npos ? slash : slash - 2);
-    path = slash == std::u16string::npos ? std::u16string() : path.substr(slash);
-    text += "//" + Encode(server, "");
-  }
   text += path.empty() ? std::string("/") : Encode(path, "/\\:");
   return text;
 }

@@ -2,10 +2,9 @@
 // URIs and back.
 //
 // A file's URI is always the same text: "file:" and the absolute path with
-// "/" separators, every character outside the unreserved ones, "/", "\" and
-// ":" percent-encoded as UTF-8 with upper-case digits, and no authority. A
-// path that starts with "//" names a network share, whose host becomes the
-// authority ("file://server/share/a"). Since host URIs compare as text,
+// "/" separators (a backslash becomes one too), every character outside the
+// unreserved ones, "/", "\" and ":" percent-encoded as UTF-8 with
+// upper-case digits, and no authority. Since host URIs compare as text,
 // this one form is what lets two requests for one file find one object.
 #ifndef PLATFORM_HOST_URIUTILS_H_
 #define PLATFORM_HOST_URIUTILS_H_

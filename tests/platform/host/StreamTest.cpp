@@ -114,7 +114,7 @@ TEST_F(StreamTest, FileStreamsWriteTruncateAndReadBack) {
   const FVFile file = FVFile::FromUTF8((dir() / "a file.bin").string());
   testsupport::WriteFile(dir() / "a file.bin", "old content that is longer");
   {
-    host::QPtr<IQzStream> out(StreamUtil::CreateFileStreamWrite(file, 2, FourCC("????"), FourCC("????")));
+    host::QPtr<IQzStream> out(StreamUtil::CreateFileStreamWrite(file, 2, FourCC("TEXT"), FourCC("ZEBa")));
     ASSERT_TRUE(out);
     EXPECT_TRUE(out->IsWriting());
     uint8_t data[] = {'n', 'e', 'w'};
@@ -125,6 +125,12 @@ TEST_F(StreamTest, FileStreamsWriteTruncateAndReadBack) {
     out->Close();
   }
   EXPECT_EQ(testsupport::ReadFile(dir() / "a file.bin"), "new");
+  uint32_t creator = 0;
+  uint32_t type = 0;
+  if (file.GetTqFile().GetAttributes(creator, type)) {  // where the file system keeps them
+    EXPECT_EQ(type, FourCC("TEXT"));
+    EXPECT_EQ(creator, FourCC("ZEBa"));
+  }
 
   host::QPtr<IQzStream> in(StreamUtil::CreateFileStreamRead(file));
   ASSERT_TRUE(in);

@@ -36,7 +36,6 @@ TEST_F(URIUtilsTest, FilesHaveOneURIText) {
       {"/tmp/\xF0\x9F\x98\x80.txt", "file:/tmp/%F0%9F%98%80.txt"},
       {"/a/b/c/d/e/f/g/h/i/j/deep-name_~x.y", "file:/a/b/c/d/e/f/g/h/i/j/deep-name_~x.y"},
       {"/tmp/a:b?c&d=e+f", "file:/tmp/a:b%3Fc%26d%3De%2Bf"},
-      {"//server/share/a.txt", "file://server/share/a.txt"},
   };
   for (const Case& c : cases) {
     const FVFile file = FVFile::FromUTF8(c.path);
@@ -56,7 +55,8 @@ TEST_F(URIUtilsTest, URIToFileTakesOtherFileFormsAndRefusesTheRest) {
   };
   const Case cases[] = {
       {"file:///tmp/a%20b", "/tmp/a b"},
-      {"file://host/share/x", "//host/share/x"},
+      // No network shares here: the host part becomes the first folder.
+      {"file://host/share/x", "/host/share/x"},
       {"file:/tmp/x?query#fragment", "/tmp/x"},
       {"http://host/x", nullptr},
       {"FILE:/tmp/x", nullptr},
