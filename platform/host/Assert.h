@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// Modules are built with hidden visibility; the host's API stays visible to them.
+#pragma GCC visibility push(default)
+
 void ASSERT_FUNC(const char* message, const char* sourceFile, int line);
 
 namespace host {
@@ -28,5 +31,7 @@ class AssertLog {
 };
 
 }  // namespace host
+
+#pragma GCC visibility pop
 
 #endif  // PLATFORM_HOST_ASSERT_H_

@@ -13,6 +13,9 @@
 #include "platform/host/ImplementationRegistry.h"
 #include "platform/host/Unknown.h"
 
+// Modules are built with hidden visibility; the host's API stays visible to them.
+#pragma GCC visibility push(default)
+
 namespace host {
 
 class MemoryDataBase;
@@ -69,5 +72,7 @@ bool AddImplementation(const RegisteredImplementation& record);
 void ResetObjectModel();
 
 }  // namespace host
+
+#pragma GCC visibility pop
 
 #endif  // PLATFORM_HOST_BOSS_H_

@@ -16,6 +16,9 @@
 
 #include "platform/host/Unknown.h"
 
+// Modules are built with hidden visibility; the host's API stays visible to them.
+#pragma GCC visibility push(default)
+
 class IDataBase {
  public:
   // A fresh UID of the class, never given before by this database; 0 when
@@ -122,5 +125,7 @@ class MemoryDataBase final : public IDataBase {
 };
 
 }  // namespace host
+
+#pragma GCC visibility pop
 
 #endif  // PLATFORM_HOST_DATABASE_H_

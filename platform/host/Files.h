@@ -14,6 +14,9 @@
 #include "platform/tqs/TqFile.h"
 #include "platform/tqs/TqPath.h"
 
+// Modules are built with hidden visibility; the host's API stays visible to them.
+#pragma GCC visibility push(default)
+
 class FVFile {
  public:
   FVFile() = default;
@@ -74,5 +77,7 @@ class FVTime {
  private:
   uint64_t fileTime_ = 0;
 };
+
+#pragma GCC visibility pop
 
 #endif  // PLATFORM_HOST_FILES_H_

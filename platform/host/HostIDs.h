@@ -7,6 +7,9 @@
 
 #include "platform/host/Types.h"
 
+// Modules are built with hidden visibility; the host's API stays visible to them.
+#pragma GCC visibility push(default)
+
 // Interfaces with fixed numbers.
 constexpr InterfaceID IID_IIMPLEMENTATIONREGISTRY = 260;
 constexpr InterfaceID IID_IFILESTREAMDATA = 317;
@@ -43,5 +46,7 @@ constexpr ImplementationID kStreamWriteImpl = 0x00F00207;
 
 // The plug-in identifier under which the host registers its own parts.
 constexpr PluginID kHostPluginID = 0;
+
+#pragma GCC visibility pop
 
 #endif  // PLATFORM_HOST_HOSTIDS_H_

@@ -7,6 +7,9 @@
 #include "platform/host/HostIDs.h"
 #include "platform/host/ImplementationRegistry.h"
 
+// Modules are built with hidden visibility; the host's API stays visible to them.
+#pragma GCC visibility push(default)
+
 namespace host {
 
 template <class Impl>
@@ -22,5 +25,7 @@ void RegisterStreamParts();
 void RegisterURIUtilsParts();
 
 }  // namespace host
+
+#pragma GCC visibility pop
 
 #endif  // PLATFORM_HOST_HOSTPARTS_H_

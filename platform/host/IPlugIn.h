@@ -10,6 +10,9 @@
 #include "platform/host/Session.h"
 #include "platform/host/Types.h"
 
+// Modules are built with hidden visibility; the host's API stays visible to them.
+#pragma GCC visibility push(default)
+
 class IPlugIn {
  public:
   virtual bool Load(ISession* theSession) = 0;
@@ -27,5 +30,7 @@ class IPlugIn {
 
 using GetPlugInProc = IPlugIn* (*)();
 constexpr char kGetPlugInSymbol[] = "GetPlugIn";
+
+#pragma GCC visibility pop
 
 #endif  // PLATFORM_HOST_IPLUGIN_H_

@@ -15,6 +15,9 @@
 
 #include "platform/host/Unknown.h"
 
+// Modules are built with hidden visibility; the host's API stays visible to them.
+#pragma GCC visibility push(default)
+
 class IQzStream;
 
 // Allocates and constructs the implementation for a boss; null on failure.
@@ -95,5 +98,7 @@ struct ImplementationProcs {
 };
 
 }  // namespace host
+
+#pragma GCC visibility pop
 
 #endif  // PLATFORM_HOST_IMPLEMENTATIONREGISTRY_H_

@@ -17,6 +17,9 @@
 #include "platform/host/DataBase.h"
 #include "platform/host/Unknown.h"
 
+// Modules are built with hidden visibility; the host's API stays visible to them.
+#pragma GCC visibility push(default)
+
 class IObjectModel;
 
 IObjectModel* GetObjectModelInstance();
@@ -59,5 +62,7 @@ size_t LiveBossCount();
 size_t LiveBossCount(ClassID cls);
 
 }  // namespace host
+
+#pragma GCC visibility pop
 
 #endif  // PLATFORM_HOST_OBJECTMODEL_H_

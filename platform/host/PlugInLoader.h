@@ -16,6 +16,9 @@
 #include "platform/host/IPlugIn.h"
 #include "platform/host/ObjectModel.h"
 
+// Modules are built with hidden visibility; the host's API stays visible to them.
+#pragma GCC visibility push(default)
+
 namespace host {
 
 class PlugInModule {
@@ -44,5 +47,7 @@ class PlugInModule {
 };
 
 }  // namespace host
+
+#pragma GCC visibility pop
 
 #endif  // PLATFORM_HOST_PLUGINLOADER_H_

@@ -15,6 +15,9 @@
 #include "platform/host/DataBase.h"
 #include "platform/host/Unknown.h"
 
+// Modules are built with hidden visibility; the host's API stays visible to them.
+#pragma GCC visibility push(default)
+
 class ISession : public IQzUnknown {
  public:
   virtual IDataBase* GetSessionDataBase() = 0;
@@ -49,5 +52,7 @@ std::string SaveSession();
 bool RestartSession(const std::string& bytes);
 
 }  // namespace host
+
+#pragma GCC visibility pop
 
 #endif  // PLATFORM_HOST_SESSION_H_

@@ -12,6 +12,9 @@
 
 #include <cstdint>
 
+// Modules are built with hidden visibility; the host's API stays visible to them.
+#pragma GCC visibility push(default)
+
 using SharedLibProc = void (*)();
 // An export of a host shared library, or null when there is none.
 using SharedLibAddressProc = SharedLibProc (*)(const char* library, int32_t ordinal);
@@ -106,5 +109,7 @@ void ResetSharedLibraries();
 bool SharedExpatBound();
 
 }  // namespace host
+
+#pragma GCC visibility pop
 
 #endif  // PLATFORM_HOST_SHAREDLIBRARIES_H_

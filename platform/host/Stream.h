@@ -14,6 +14,9 @@
 #include "platform/host/Files.h"
 #include "platform/host/Unknown.h"
 
+// Modules are built with hidden visibility; the host's API stays visible to them.
+#pragma GCC visibility push(default)
+
 // The host's seek origins.
 enum SeekFrom : int32_t {
   kSeekFromStart = 1,
@@ -124,5 +127,7 @@ class CStreamWrite : public CStreamBase {
   bool16 IsReading() override { return kFalse; }
   bool16 IsWriting() override { return kTrue; }
 };
+
+#pragma GCC visibility pop
 
 #endif  // PLATFORM_HOST_STREAM_H_

@@ -11,6 +11,9 @@
 
 #include "platform/host/Stream.h"
 
+// Modules are built with hidden visibility; the host's API stays visible to them.
+#pragma GCC visibility push(default)
+
 class StreamUtil {
  public:
   // Null when the file cannot be opened for reading (a missing file).
@@ -59,5 +62,7 @@ IQzStream* CreateMemoryStreamRead(std::string content, MemoryXferBytes** bytes =
 IQzStream* CreateMemoryStreamWrite(MemoryXferBytes** bytes = nullptr);
 
 }  // namespace host
+
+#pragma GCC visibility pop
 
 #endif  // PLATFORM_HOST_STREAMUTIL_H_

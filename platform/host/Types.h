@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// Modules are built with hidden visibility; the host's API stays visible to them.
+#pragma GCC visibility push(default)
+
 // The host's 16-bit boolean: 0 is false and any other value is true.
 using bool16 = int16_t;
 constexpr bool16 kTrue = 1;
@@ -36,5 +39,7 @@ constexpr ScriptID FourCC(const char (&code)[5]) {
          (static_cast<uint32_t>(static_cast<unsigned char>(code[2])) << 8) |
          static_cast<uint32_t>(static_cast<unsigned char>(code[3]));
 }
+
+#pragma GCC visibility pop
 
 #endif  // PLATFORM_HOST_TYPES_H_

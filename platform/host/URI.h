@@ -10,6 +10,9 @@
 
 #include "platform/host/WideString.h"
 
+// Modules are built with hidden visibility; the host's API stays visible to them.
+#pragma GCC visibility push(default)
+
 class IQzStream;
 
 class URI {
@@ -32,5 +35,7 @@ class URI {
  private:
   std::string text_;
 };
+
+#pragma GCC visibility pop
 
 #endif  // PLATFORM_HOST_URI_H_

@@ -16,6 +16,9 @@
 #include "platform/host/URI.h"
 #include "platform/host/Unknown.h"
 
+// Modules are built with hidden visibility; the host's API stays visible to them.
+#pragma GCC visibility push(default)
+
 class IURIUtils : public IQzUnknown {
  public:
   // False for an empty file.
@@ -35,5 +38,7 @@ std::optional<std::string> FileToURIText(const FVFile& file);
 std::optional<FVFile> URITextToFile(const std::string& text);
 
 }  // namespace host
+
+#pragma GCC visibility pop
 
 #endif  // PLATFORM_HOST_URIUTILS_H_

@@ -14,6 +14,9 @@
 
 #include "platform/host/Types.h"
 
+// Modules are built with hidden visibility; the host's API stays visible to them.
+#pragma GCC visibility push(default)
+
 class IDataBase;
 struct UIDRef;
 
@@ -103,5 +106,7 @@ class QPtr {
 };
 
 }  // namespace host
+
+#pragma GCC visibility pop
 
 #endif  // PLATFORM_HOST_UNKNOWN_H_

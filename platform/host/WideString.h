@@ -9,6 +9,9 @@
 
 #include "platform/host/Types.h"
 
+// Modules are built with hidden visibility; the host's API stays visible to them.
+#pragma GCC visibility push(default)
+
 class WideString {
  public:
   WideString() = default;
@@ -53,5 +56,7 @@ class QzString {
   WideString text_;
   bool16 translatable_ = kFalse;
 };
+
+#pragma GCC visibility pop
 
 #endif  // PLATFORM_HOST_WIDESTRING_H_

@@ -1,0 +1,13 @@
+#include "source/components/zeb/resources/ZEBBossDeclarations.h"
+
+#include "platform/host/HostIDs.h"
+#include "source/components/zeb/ZEBIDs.h"
+
+namespace zeb {
+
+std::vector<host::ClassDeclaration> BossDeclarations() {
+  // A class joins this table with the first implementation placed on it.
+  return {};
+}
+
+}  // namespace zeb
