@@ -1,0 +1,63 @@
+// Helpers shared by the tests of packages and job bags: URIs of test folders,
+// entry paths, file times and a collecting enumerator.
+#ifndef TESTS_ZEBLIB_JOBBAGTESTSUPPORT_H_
+#define TESTS_ZEBLIB_JOBBAGTESTSUPPORT_H_
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/tqs/TqFile.h"
+#include "platform/tqs/TqPath.h"
+#include "zeblib/PackageReader.h"
+#include "zeblib/URI.h"
+
+namespace testsupport {
+
+inline zeblib::URI FileURI(const std::filesystem::path& path) {
+  zeblib::URI uri;
+  zeblib::URI::FromFile(vendra::tqs::TqFile(vendra::tqs::UTF8ToTqString(path.string())), uri);
+  return uri;
+}
+
+inline vendra::tqs::TqPath EntryPath(const std::string& text) {
+  return vendra::tqs::TqPath(vendra::tqs::UTF8ToTqString(text), vendra::tqs::kTqPathSlash);
+}
+
+inline std::string PathText(const vendra::tqs::TqPath& path) {
+  return vendra::tqs::ToUTF8(path.GetPath(vendra::tqs::kTqPathSlash));
+}
+
+// FILETIME of a Unix time in seconds.
+inline uint64_t FileTimeOf(int64_t unixSeconds) {
+  return static_cast<uint64_t>(unixSeconds + vendra::tqs::kFileTimeEpochOffsetSeconds) *
+         vendra::tqs::kFileTimeUnitsPerSecond;
+}
+
+inline int64_t ModifiedSeconds(const std::filesystem::path& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return -1;
+  return st.st_mtim.tv_sec;
+}
+
+// Four-character code, first character in the high byte.
+constexpr uint32_t FourCC(const char (&code)[5]) {
+  return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) |
+         (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
+}
+
+class CollectingEnumerator : public zeblib::PackageReader::Enumerator {
+ public:
+  bool OnEntry(const vendra::tqs::TqPath& path) override {
+    paths.insert(PathText(path));
+    return true;
+  }
+  std::set<std::string> paths;
+};
+
+}  // namespace testsupport
+
+#endif  // TESTS_ZEBLIB_JOBBAGTESTSUPPORT_H_

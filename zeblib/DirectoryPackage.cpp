@@ -1,0 +1,129 @@
+#include "zeblib/DirectoryPackage.h"
+
+#include <utility>
+#include <vector>
+
+#include "platform/win/WinCalls.h"
+#include "zeblib/PackageUtils.h"
+#include "zeblib/StreamFactories.h"
+
+namespace zeblib {
+namespace {
+
+using vendra::tqs::TqOSTypeAttribute;
+using vendra::tqs::TqTimeAttribute;
+
+// The file of an entry, or false for a path that could leave the folder.
+bool EntryFile(const TqFile& folder, const TqPath& path, TqFile* file) {
+  if (!folder.HasPath() || !IsUsableEntryPath(path)) return false;
+  *file = TqFile(folder.GetPath() + path);
+  return true;
+}
+
+// Stamps the file's modification time once the data is in: writing and
+// closing the file would otherwise replace a time set beforehand.
+class DatedFileOutputStream : public OutputStream {
+ public:
+  DatedFileOutputStream(SmartPtr<OutputStream> inner, TqFile file, uint64_t time)
+      : inner_(std::move(inner)), file_(std::move(file)), time_(time) {}
+  ~DatedFileOutputStream() override {
+    inner_.Reset();  // closes the file
+    file_.SetAttribute(TqTimeAttribute::kModified, time_);
+  }
+
+  bool Seek(int32_t offset, uint32_t origin) override { return inner_->Seek(offset, origin); }
+  int32_t Tell() override { return inner_->Tell(); }
+  uint32_t Write(const void* buffer, uint32_t count) override {
+    return inner_->Write(buffer, count);
+  }
+
+ private:
+  SmartPtr<OutputStream> inner_;
+  TqFile file_;
+  uint64_t time_;
+};
+
+}  // namespace
+
+Result DirectoryPackageReader::Open(const URI& uri) {
+  return uri.ToFile(folder_) ? kResultOk : kResultCannotResolve;
+}
+
+void DirectoryPackageReader::Enumerate(Enumerator& enumerator) const {
+  EnumerateFolder(TqPath(), enumerator);
+}
+
+void DirectoryPackageReader::EnumerateFolder(const TqPath& relative,
+                                             Enumerator& enumerator) const {
+  TqString folder = (folder_.GetPath() + relative).GetPath(vendra::tqs::kTqPathPlatform);
+  std::vector<win::DirectoryEntry> entries;
+  if (folder.IsEmpty() || !win::ListDirectory(vendra::tqs::ToUTF8(folder), entries)) return;
+  for (const win::DirectoryEntry& entry : entries) {
+    TqPath child = relative;
+    child.Append(vendra::tqs::TqPathComponent(vendra::tqs::UTF8ToTqString(entry.name)));
+    // Links are neither followed nor reported: they could lead out of the package.
+    if (entry.kind == win::EntryKind::kFolder) {
+      EnumerateFolder(child, enumerator);
+    } else if (entry.kind == win::EntryKind::kFile) {
+      enumerator.OnEntry(child);
+    }
+  }
+}
+
+SmartPtr<InputStream> DirectoryPackageReader::OpenInputStream(const TqPath& path) {
+  TqFile file;
+  if (!EntryFile(folder_, path, &file)) return nullptr;
+  return CreateInputStreamForFile(file);
+}
+
+Result DirectoryPackageReader::GetEntryInfo(const TqPath& path, EntryInfo* info) {
+  TqFile file;
+  if (!EntryFile(folder_, path, &file) || !file.Exists()) return kResultEntryNotFound;
+  if (info == nullptr) return kResultOk;
+  file.GetAttribute(TqTimeAttribute::kModified, info->time);
+  uint32_t creator = 0;
+  uint32_t type = 0;
+  if (!file.GetAttributes(creator, type)) creator = type = 0;
+  info->type = type;
+  info->creator = creator;
+  return kResultOk;
+}
+
+PackageUpdater* DirectoryPackageReader::CreateUpdater() {
+  if (!folder_.HasPath()) return nullptr;
+  return new DirectoryPackageWriter(folder_);
+}
+
+Result DirectoryPackageWriter::Create(const URI& uri, const vendra::tqs::TqString&) {
+  if (folder_) return kResultFailed;
+  folder_.emplace();
+  return uri.ToFile(*folder_) ? kResultOk : kResultCannotResolve;
+}
+
+SmartPtr<OutputStream> DirectoryPackageWriter::OpenOutputStream(const TqPath& path, bool,
+                                                                const EntryInfo* info) {
+  TqFile target;
+  if (!folder_ || !EntryFile(*folder_, path, &target)) return nullptr;
+  if (!target.Exists() && !target.MakeFile(true)) return nullptr;
+  if (info != nullptr) {
+    if (info->type != 0) target.SetAttribute(TqOSTypeAttribute::kType, info->type);
+    if (info->creator != 0) target.SetAttribute(TqOSTypeAttribute::kCreator, info->creator);
+  }
+  SmartPtr<OutputStream> stream = CreateOutputStreamForFile(target);
+  // Time 0 means unknown: the file keeps the time of its writing.
+  if (!stream || info == nullptr || info->time == 0) return stream;
+  return MakeSmart<DatedFileOutputStream>(std::move(stream), target, info->time);
+}
+
+Result DirectoryPackageWriter::RemoveEntry(const TqPath& path) {
+  TqFile file;
+  if (!folder_ || !EntryFile(*folder_, path, &file)) return kResultFailed;
+  return file.Exists() && file.Delete() ? kResultOk : kResultFailed;
+}
+
+Result DirectoryPackageWriter::Commit() {
+  folder_.reset();
+  return kResultOk;
+}
+
+}  // namespace zeblib

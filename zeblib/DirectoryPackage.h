@@ -1,0 +1,67 @@
+// The folder form of a package: each entry is a file below one folder.
+//
+// Entry paths from packages and manifests are outside input, so every path is
+// checked before it reaches the file system: a path that is absolute, or has
+// a ".", ".." or otherwise invalid component, names no entry. The walk of the
+// folder does not follow symbolic links, and reports no link as an entry.
+//
+// The writer lands every change at once: there is nothing to commit and
+// nothing Abort can undo. An entry's modification time is applied when its
+// output stream is released, after the data is written.
+#ifndef ZEBLIB_DIRECTORYPACKAGE_H_
+#define ZEBLIB_DIRECTORYPACKAGE_H_
+
+#include <optional>
+
+#include "platform/tqs/TqFile.h"
+#include "zeblib/PackageReader.h"
+#include "zeblib/PackageWriter.h"
+
+namespace zeblib {
+
+using vendra::tqs::TqFile;
+
+class DirectoryPackageReader : public PackageReader {
+ public:
+  // The folder need not exist; kResultCannotResolve when the URI names no file.
+  Result Open(const URI& uri) override;
+  // Files only, depth first, in listing order; hidden files included.
+  void Enumerate(Enumerator& enumerator) const override;
+  SmartPtr<InputStream> OpenInputStream(const TqPath& path) override;
+  // kResultEntryNotFound for a missing file. Type and creator are 0 when the
+  // file has none.
+  Result GetEntryInfo(const TqPath& path, EntryInfo* info) override;
+  // A writer already bound to the folder.
+  PackageUpdater* CreateUpdater() override;
+  bool IsUcf() const override { return false; }
+
+ private:
+  void EnumerateFolder(const TqPath& relative, Enumerator& enumerator) const;
+
+  TqFile folder_;
+};
+
+class DirectoryPackageWriter : public PackageWriter {
+ public:
+  DirectoryPackageWriter() = default;
+  explicit DirectoryPackageWriter(const TqFile& folder) : folder_(folder) {}
+
+  // kResultFailed when a folder is already held (also after a Create that
+  // failed). The folder is not made here, and the mime type is not used.
+  Result Create(const URI& uri, const vendra::tqs::TqString& mimeType) override;
+  // Compression is not used. Null without a folder or for a bad path.
+  SmartPtr<OutputStream> OpenOutputStream(const TqPath& path, bool compress,
+                                          const EntryInfo* info) override;
+  void Abort() override {}
+  // kResultOk only when the file existed and was deleted.
+  Result RemoveEntry(const TqPath& path) override;
+  // Drops the folder: the writer is unusable afterwards.
+  Result Commit() override;
+
+ private:
+  std::optional<TqFile> folder_;
+};
+
+}  // namespace zeblib
+
+#endif  // ZEBLIB_DIRECTORYPACKAGE_H_

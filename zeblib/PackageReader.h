@@ -1,0 +1,58 @@
+// PackageReader: reads the entries of a package, in whichever form it is kept
+// (a folder, a ZIP file, a UCF file).
+//
+// Not reference-counted: each reader has one owner, who deletes it through the
+// virtual destructor. A reader is made, opened once, then asked any number of
+// times. Entry paths are relative to the package root.
+#ifndef ZEBLIB_PACKAGEREADER_H_
+#define ZEBLIB_PACKAGEREADER_H_
+
+#include "platform/tqs/TqPath.h"
+#include "zeblib/EntryInfo.h"
+#include "zeblib/PackageUpdater.h"
+#include "zeblib/PackageUtils.h"
+#include "zeblib/Result.h"
+#include "zeblib/SmartPtr.h"
+#include "zeblib/Stream.h"
+#include "zeblib/URI.h"
+
+namespace zeblib {
+
+class PackageReader {
+ public:
+  // Receives the entries of an enumeration, one call each.
+  class Enumerator {
+   public:
+    virtual ~Enumerator() = default;
+    // True asks for more. The ZIP form stops at the first false; the folder
+    // and UCF forms ignore the answer.
+    virtual bool OnEntry(const TqPath& path) = 0;
+  };
+
+  PackageReader() = default;
+  PackageReader(const PackageReader&) = delete;
+  PackageReader& operator=(const PackageReader&) = delete;
+  virtual ~PackageReader() = default;
+
+  virtual Result Open(const URI& uri) = 0;
+  virtual void Enumerate(Enumerator& enumerator) const = 0;
+  // Null when the entry cannot be opened.
+  virtual SmartPtr<InputStream> OpenInputStream(const TqPath& path) = 0;
+  // kResultOk when the entry is known (filling `info` when given);
+  // kResultEntryNotFound or kResultFailed otherwise, per form.
+  virtual Result GetEntryInfo(const TqPath& path, EntryInfo* info) = 0;
+  // A new updater of this same package, owned by the caller, or null.
+  virtual PackageUpdater* CreateUpdater() = 0;
+  // True when the package is a single file (ZIP or UCF), false for a folder.
+  virtual bool IsUcf() const = 0;
+};
+
+// Whether an entry path that came from outside (a package, a manifest) may be
+// used: a valid package path that cannot leave the folder it is joined to.
+inline bool IsUsableEntryPath(const TqPath& path) {
+  return IsValidPackagePath(path) && IsSafeRelativePath(path);
+}
+
+}  // namespace zeblib
+
+#endif  // ZEBLIB_PACKAGEREADER_H_
