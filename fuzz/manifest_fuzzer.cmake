@@ -1,0 +1,1 @@
+zeb_add_fuzzer(manifest_fuzzer LIBS zeblib)

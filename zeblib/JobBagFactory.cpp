@@ -1,0 +1,111 @@
+// JobBag::Open and JobBag::Create: how a job bag finds its manifest, its
+// package and its storage.
+#include <exception>
+#include <memory>
+
+#include "zeblib/JobBagImpl.h"
+#include "zeblib/JobBagPackageImpl.h"
+#include "zeblib/Manifest.h"
+#include "zeblib/PackageFactories.h"
+#include "zeblib/PackageUtils.h"
+#include "zeblib/StreamFactories.h"
+
+namespace zeblib {
+namespace {
+
+// The exploded local copy that the cache of open job bags records for a
+// package. The library has no such cache yet, so it knows no package.
+bool FindOpenJobBagInCache(const URI&, TqFile*) { return false; }
+
+TqPath ManifestPathOf(const URI& uri) {
+  TqPathComponent name;
+  return uri.GetName(name) ? TqPath(name) : GetDefaultManifestPath();
+}
+
+// A new single-file package at `uri` holding only the job bag's manifest.
+Result CreateUcf(const JobBag& jobBag, const URI& uri, const TqString& mimeType) {
+  try {
+    std::unique_ptr<PackageWriter> writer(CreateZipPackageWriter());
+    if (!writer) return kResultFailed;
+    if (Result created = writer->Create(uri, mimeType); created.Failed()) return created;
+    Result result;
+    {
+      SmartPtr<OutputStream> stream =
+          writer->OpenOutputStream(GetDefaultManifestPath(), false, nullptr);
+      result = WriteManifest(&jobBag, stream.Get());
+    }
+    if (result.IsOk()) return writer->Commit();
+    writer->Abort();
+    return result;
+  } catch (const std::exception&) {
+    return kResultFailed;
+  }
+}
+
+}  // namespace
+
+SmartPtr<JobBag> JobBag::Open(const URI& uri, uint32_t flags) {
+  try {
+    SmartPtr<JobBagImpl> jobBag = MakeSmart<JobBagImpl>();
+    URI target = uri;
+    TqFile local;
+    if ((flags & kOpenFromCache) && FindOpenJobBagInCache(uri, &local)) {
+      if (!URI::FromFile(local, target)) return nullptr;
+      jobBag->local_folder_ = local;
+    }
+    if (SmartPtr<JobBagPackageImpl> package = OpenJobBagPackage(target, GetDefaultManifestPath())) {
+      jobBag->base_ = target;
+      jobBag->package_ = package;
+      SmartPtr<InputStream> manifest = package->OpenInputStream(GetDefaultManifestPath());
+      // A package without a manifest opens as an invalid, empty job bag.
+      jobBag->valid_ = static_cast<bool>(manifest);
+      if (manifest && !ReadManifest(manifest.Get(), *jobBag)) return nullptr;
+      jobBag->location_ = uri;
+      jobBag->location_kind_ = kLocationPackage;
+      return jobBag;
+    }
+    // Not a package: the URI names a manifest file.
+    jobBag->local_folder_.reset();
+    URI parent;
+    if (!(flags & kOpenAsPackage) && uri.GetParent(parent)) {
+      jobBag->base_ = parent;
+      jobBag->package_ = OpenJobBagPackage(parent, ManifestPathOf(uri));
+    }
+    jobBag->valid_ = true;
+    SmartPtr<InputStream> manifest = CreateInputStreamForURI(uri);
+    if (!ReadManifest(manifest.Get(), *jobBag)) return nullptr;
+    jobBag->location_ = uri;
+    jobBag->location_kind_ = kLocationManifest;
+    return jobBag;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+SmartPtr<JobBag> JobBag::Create(const URI& uri, uint32_t flags) {
+  try {
+    SmartPtr<JobBagImpl> jobBag = JobBagImpl::CreateEmpty();
+    Result result;
+    if (flags & kCreateUcf) {
+      result = CreateUcf(*jobBag, uri, TqString());
+    } else {
+      SmartPtr<OutputStream> stream = CreateOutputStreamForURI(uri);
+      result = stream ? WriteManifest(jobBag.Get(), stream.Get()) : kResultNoStream;
+    }
+    if (result.Failed()) return nullptr;
+    jobBag->location_ = uri;
+    URI parent;
+    if (flags & kCreateUcf) {
+      jobBag->base_ = uri;
+      jobBag->single_file_ = true;
+    } else if (!(flags & kCreateNoPackage) && uri.GetParent(parent)) {
+      jobBag->base_ = parent;
+      jobBag->package_ = OpenJobBagPackage(parent, ManifestPathOf(uri));
+    }
+    return jobBag;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+}  // namespace zeblib

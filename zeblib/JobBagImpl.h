@@ -1,0 +1,113 @@
+// JobBagImpl: the library's one job bag (JobBag.h).
+//
+// Storage: a job bag has storage when it has a location or a base; only then
+// is anything written. The manifest goes, the first that applies, to the
+// local (exploded) folder, to the location when that names a manifest file,
+// or into the package during an update.
+//
+// Each change is applied in memory, guarded, written, and the guard committed
+// only once the write that makes it durable (the manifest, the package
+// commit) has succeeded.
+#ifndef ZEBLIB_JOBBAGIMPL_H_
+#define ZEBLIB_JOBBAGIMPL_H_
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "zeblib/JobBag.h"
+
+namespace zeblib {
+
+class ManifestHandler;
+
+class JobBagImpl : public JobBag {
+ public:
+  struct Entry {
+    TqString id;
+    TqString asset;
+    TqString userCategory;
+  };
+
+  // A valid job bag with nothing in it and no storage (for the exporter).
+  static SmartPtr<JobBagImpl> CreateEmpty();
+  // A valid job bag without storage filled from a manifest; null when the
+  // manifest does not read.
+  static SmartPtr<JobBagImpl> FromManifestStream(InputStream* stream);
+
+  bool IsValid() const override { return valid_; }
+  SmartPtr<JobBagPackage> GetPackage() const override { return package_; }
+  TqString GetRole() const override { return role_; }
+  Result SetRole(const TqString& role) override;
+
+  Result AddAsset(const TqString& id, const TqString& asset, bool copy,
+                  const TqString& userCategory, uint32_t* outIndex) override;
+  Result RemoveAsset(uint32_t index, bool deleteFromPackage) override;
+  Result RemoveAssetById(const TqString& id, bool deleteFromPackage) override;
+  bool FindAssetById(const TqString& id, uint32_t* outIndex) const override;
+  bool FindAssetByReference(const TqString& reference, uint32_t* outIndex) const override;
+  uint32_t GetAssetCount() const override { return static_cast<uint32_t>(entries_.size()); }
+  bool GetAsset(uint32_t index, TqString* id, TqString* asset,
+                TqString* userCategory) const override;
+  Result SetAsset(uint32_t index, const TqString* id, const TqString* asset,
+                  const TqString* userCategory) override;
+
+  uint32_t GetOpenActionCount() const override {
+    return static_cast<uint32_t>(open_actions_.size());
+  }
+  SmartPtr<OpenAction> GetOpenAction(uint32_t index) const override;
+  Result SetOpenAction(uint32_t index, const SmartPtr<OpenAction>& action) override;
+  Result AddOpenAction(const SmartPtr<OpenAction>& action) override;
+  Result RemoveAllOpenActions() override;
+
+  bool GetLocalFolder(TqFile* folder) const override;
+  Result ResolveAssetURI(const TqString& asset, URI* uri, bool* inside) const override;
+  SmartPtr<JobBag> CopyTo(const URI* destination) const override;
+  bool Contains(const URI& uri, bool* exists) const override;
+  bool GetLocation(URI* uri, uint32_t* kind) const override;
+
+  // Writes the manifest to the job bag's storage, inside an update of its
+  // package when it has one. kResultOk without storage.
+  Result SaveManifest();
+
+ private:
+  friend class ManifestHandler;
+  friend class JobBag;
+
+  bool HasStorage() const { return location_.has_value() || base_.has_value(); }
+  // Writes the manifest where it goes (see the file comment).
+  Result WriteManifestOut();
+  // The stored text of an asset being added to a job bag with a package and
+  // storage, and whether its data is to be copied in.
+  Result PrepareAddedAsset(const TqString& asset, bool* copy, TqString* stored,
+                           URI* source) const;
+  // A root entry name for `name` that no entry of the package and no asset
+  // text uses yet, without regard to case.
+  TqString UniqueRootEntryName(const TqPathComponent& name) const;
+  bool IsRootNameTaken(const TqString& name) const;
+  Result CopyAssetIntoPackage(InputStream* input, const URI& source, const TqPath& entry);
+  // The manifest write and, with `deleteFromPackage`, the entry removal of
+  // RemoveAsset. `manifestWritten` tells whether the manifest was rewritten.
+  Result WriteRemoval(const TqString& asset, bool deleteFromPackage, bool* manifestWritten);
+  // ResolveAssetURI, also giving the package entry path of an inside asset.
+  Result ResolveAsset(const TqString& asset, URI* uri, bool* inside, TqPath* entry) const;
+  // Whether `uri` lies inside `folder`, with its relative path.
+  static bool LiesInside(const URI& folder, const URI& uri, TqPath* relative);
+
+  bool valid_ = false;
+  std::optional<URI> location_;
+  std::optional<URI> base_;
+  uint32_t location_kind_ = kLocationManifest;
+  std::optional<TqFile> local_folder_;
+  SmartPtr<JobBagPackage> package_;
+  std::vector<Entry> entries_;
+  std::vector<SmartPtr<OpenAction>> open_actions_;
+  TqString role_;
+  // A job bag created as a single package file: it has no updater, and its
+  // location is the package itself, so no change may be written there.
+  bool single_file_ = false;
+};
+
+}  // namespace zeblib
+
+#endif  // ZEBLIB_JOBBAGIMPL_H_

@@ -1,0 +1,57 @@
+// JobBagPackage: the package that holds a job bag's manifest and asset files,
+// as the job bag and the host plug-in see it.
+//
+// It shows the entries as a tree of names, matched without regard to case, and
+// changes them inside one update at a time: BeginUpdate, then
+// CreateOutputStream and RemoveEntry, then EndUpdate(commit). The tree shows
+// the package as it was when opened or last committed; entries written during
+// an update appear only after the commit. A package in a single file (UCF)
+// gives no update and so cannot be changed in place.
+#ifndef ZEBLIB_JOBBAGPACKAGE_H_
+#define ZEBLIB_JOBBAGPACKAGE_H_
+
+#include <cstdint>
+
+#include "platform/tqs/TqPath.h"
+#include "zeblib/EntryInfo.h"
+#include "zeblib/PackageReader.h"
+#include "zeblib/RefCountedObject.h"
+#include "zeblib/Result.h"
+#include "zeblib/SmartPtr.h"
+#include "zeblib/Stream.h"
+
+namespace zeblib {
+
+class JobBagPackage : public RefCountedObject {
+ public:
+  virtual bool IsValid() const = 0;
+  // Children of the node at `path` (the empty path is the root); 0 when there
+  // is no such node.
+  virtual uint32_t GetChildCount(const TqPath& path) const = 0;
+  // The child's name as a one-component path; empty when there is none.
+  virtual TqPath GetChildName(uint32_t index, const TqPath& path) const = 0;
+  // "root" for a top-level entry; empty for the root and for unknown paths.
+  virtual TqPath GetParentName(const TqPath& path) const = 0;
+  virtual bool HasChildren(const TqPath& path) const = 0;
+  virtual bool Exists(const TqPath& path) = 0;
+  virtual Result GetEntryInfo(const TqPath& path, EntryInfo* info) = 0;
+  virtual SmartPtr<InputStream> OpenInputStream(const TqPath& path) = 0;
+  // kResultAlreadyUpdating inside an update; kResultFailed when the package
+  // cannot be changed.
+  virtual Result BeginUpdate() = 0;
+  // Null outside an update.
+  virtual SmartPtr<OutputStream> CreateOutputStream(const TqPath& path, bool compress,
+                                                    const EntryInfo* info) = 0;
+  // kResultNotUpdating outside an update.
+  virtual Result RemoveEntry(const TqPath& path) = 0;
+  // Commits or discards the update; kResultNotUpdating without one.
+  virtual Result EndUpdate(bool commit) = 0;
+  virtual bool IsUcf() const = 0;
+  virtual TqPath GetManifestPath() const = 0;
+  // A new reader of the package's form, owned by the caller.
+  virtual PackageReader* CreateReader() const = 0;
+};
+
+}  // namespace zeblib
+
+#endif  // ZEBLIB_JOBBAGPACKAGE_H_

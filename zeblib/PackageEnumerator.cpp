@@ -1,0 +1,26 @@
+#include "zeblib/PackageEnumerator.h"
+
+#include <memory>
+
+#include "zeblib/PackageUtils.h"
+
+namespace zeblib {
+
+bool PackageEnumerator::OnEntry(const TqPath& path) {
+  if (!IsUsableEntryPath(path)) return true;
+  JobBagPackageImpl::Node* node = &package_.root_;
+  for (const vendra::tqs::TqPathComponent& component : path) {
+    JobBagPackageImpl::Node* next = JobBagPackageImpl::FindChild(*node, component.Get());
+    if (next == nullptr) {
+      auto child = std::make_unique<JobBagPackageImpl::Node>();
+      child->name = component.Get();
+      child->parent = node;
+      next = child.get();
+      node->children.push_back(std::move(child));
+    }
+    node = next;
+  }
+  return true;
+}
+
+}  // namespace zeblib
