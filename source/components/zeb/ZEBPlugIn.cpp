@@ -9,6 +9,7 @@
 #include "source/components/zeb/ZEBAssert.h"
 #include "source/components/zeb/ZEBRegistration.h"
 #include "source/public/libs/publiclib/files/WResourceAccess.h"
+#include "zeblib/JobBagCacheManager.h"
 
 namespace {
 
@@ -17,9 +18,8 @@ constexpr int kAddressProcLine = 84;
 
 constinit ZEBPlugIn gPlugIn;
 
-// Step 1 of Unload. The job-bag cache singleton is destroyed here, and only
-// here: JobBagCacheManager::DestroyInstance() joins once the library has it.
-void DestroyJobBagCache() {}
+// Step 1 of Unload. The job-bag cache singleton is destroyed here, and only here.
+void DestroyJobBagCache() { zeblib::JobBagCacheManager::DestroyInstance(); }
 
 // The boundary with the host: a failure inside is reported, never thrown.
 template <class Step, class Answer>
