@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "zeblib/JobBagCacheManager.h"
 #include "zeblib/JobBagImpl.h"
 #include "zeblib/JobBagPackageImpl.h"
 #include "zeblib/Manifest.h"
@@ -13,9 +14,11 @@
 namespace zeblib {
 namespace {
 
-// The exploded local copy that the cache of open job bags records for a
-// package. The library has no such cache yet, so it knows no package.
-bool FindOpenJobBagInCache(const URI&, TqFile*) { return false; }
+// The exploded local copy that the cache of open job bags records for a package.
+bool FindOpenJobBagInCache(const URI& uri, TqFile* local) {
+  JobBagCacheManager* cache = JobBagCacheManager::GetInstance();
+  return cache != nullptr && cache->FindOpenJobBag(uri, local);
+}
 
 TqPath ManifestPathOf(const URI& uri) {
   TqPathComponent name;

@@ -8,6 +8,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/zeblib/JobBagTestSupport.h"
 #include "zeblib/JobBag.h"
+#include "zeblib/JobBagCacheManager.h"
 #include "zeblib/JobBagPackageImpl.h"
 #include "zeblib/Manifest.h"
 #include "zeblib/PackageEnumerator.h"
@@ -161,6 +162,45 @@ TEST_F(JobBagPackageTest, OpenTellsPackagesFromManifestFiles) {
   EXPECT_TRUE(inside);
   SmartPtr<JobBag> alone = JobBag::Open(FileURI(dir() / "loose" / "job.fvjb"), kOpenAsPackage);
   EXPECT_EQ(alone->ResolveAssetURI(TqString("a.png"), &asset, &inside), kResultCannotResolve);
+}
+
+TEST_F(JobBagPackageTest, OpenFromCacheWorksOnTheExplodedCopy) {
+  const fs::path local = dir() / "edit";
+  WriteFile(bag_ / "Manifest.fvjb", kManifest);
+  WriteFile(local / "Manifest.fvjb", std::string(kManifest).replace(
+                                         std::string(kManifest).find("proof"), 5, "edited"));
+  WriteFile(local / "a.png", "a");
+  JobBagCacheManager::DestroyInstance();
+  ASSERT_EQ(JobBagCacheManager::GetInstance()->AddOpenJobBag(
+                FileURI(bag_), TqFile(vendra::tqs::UTF8ToTqString(local.string()))),
+            kResultOk);
+
+  SmartPtr<JobBag> jobBag = JobBag::Open(FileURI(bag_), kOpenFromCache);
+  ASSERT_TRUE(jobBag);
+  EXPECT_EQ(jobBag->GetRole(), TqString("edited"));
+  TqFile folder;
+  ASSERT_TRUE(jobBag->GetLocalFolder(&folder));
+  EXPECT_EQ(folder.GetUTF8Path(), local.string());
+  // The location is the package it came from; assets resolve in the copy.
+  URI location;
+  uint32_t kind = 99;
+  ASSERT_TRUE(jobBag->GetLocation(&location, &kind));
+  EXPECT_EQ(location, FileURI(bag_));
+  EXPECT_EQ(kind, kLocationPackage);
+  URI asset;
+  ASSERT_EQ(jobBag->ResolveAssetURI(TqString("a.png"), &asset, nullptr), kResultOk);
+  EXPECT_EQ(asset, FileURI(local / "a.png"));
+  EXPECT_TRUE(jobBag->Contains(FileURI(local / "a.png"), nullptr));
+
+  ASSERT_EQ(jobBag->SetRole(TqString("saved")), kResultOk);
+  EXPECT_NE(ReadFile(local / "Manifest.fvjb").find("role=\"saved\""), std::string::npos);
+  EXPECT_EQ(ReadFile(bag_ / "Manifest.fvjb"), kManifest);
+
+  SmartPtr<JobBag> packaged = JobBag::Open(FileURI(bag_), 0);
+  ASSERT_TRUE(packaged);
+  EXPECT_EQ(packaged->GetRole(), TqString("proof"));
+  EXPECT_FALSE(packaged->GetLocalFolder(nullptr));
+  JobBagCacheManager::DestroyInstance();
 }
 
 TEST_F(JobBagPackageTest, CreateWritesAnEmptyManifest) {
