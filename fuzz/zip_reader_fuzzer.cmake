@@ -1,0 +1,1 @@
+zeb_add_fuzzer(zip_reader_fuzzer LIBS zeblib)
