@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool direct = data[0] & 1;
   const bool clone = data[0] & 2;
   auto reader = zeblib::CreateZipFileReader();
-  auto input = zeblib::MakeSmart<testsupport::MemoryInputStream>(
-      std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+  auto input =
+      zeblib::MakeSmart<testsupport::MemoryInputStream>(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
   if (reader->Open(input).Failed() && reader->GetEntryCount() == 0) return 0;
   for (uint32_t i = 0; i < reader->GetEntryCount(); ++i) {
     std::string name;

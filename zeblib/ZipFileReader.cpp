@@ -153,6 +153,16 @@ void CheckEntryLayout(const std::vector<ZipEntryRecord>& entries, size_t first, 
   }
 }
 
+// CopyStream moves 1 KiB per call, which costs a system call per KiB on the
+// unbuffered file output; this is the same copy in large blocks.
+bool CopyInBlocks(InputStream& in, OutputStream& out) {
+  std::vector<uint8_t> buffer(kIoBlockSize);
+  while (uint32_t n = in.Read(buffer.data(), kIoBlockSize)) {
+    if (out.Write(buffer.data(), n) != n) return false;
+  }
+  return !in.ReadFailed();
+}
+
 // Inflates a whole entry into a temporary file and opens it for reading; the
 // file goes with the stream. An entry that does not inflate to exactly what
 // its record declares leaves nothing behind.
@@ -160,7 +170,7 @@ SmartPtr<InputStream> InflateToTempFile(ZipInputStream& inflater) {
   vendra::tqs::TqFile temp;
   if (!CreateTempFile(temp)) throw std::runtime_error("Failed to get temporary file");
   SmartPtr<OutputStream> out = CreateOutputStreamForFile(temp);
-  bool copied = out && CopyStream(&inflater, out.Get()).IsOk() && inflater.Verified();
+  bool copied = out && CopyInBlocks(inflater, *out) && inflater.Verified();
   out.Reset();
   SmartPtr<InputStream> in;
   if (copied) in = CreateTempFileInputStream(temp);

@@ -16,7 +16,6 @@ using namespace zipformat;
 namespace {
 
 constexpr char kDefaultMimeType[] = "application/epub+zip";
-constexpr uint32_t kCopyChunk = 1024;
 constexpr uint32_t kDataDescriptorSize = 12;  // CRC-32 and the two sizes, after an optional signature
 
 void FillLocalHeader(uint8_t* h, const ZipEntryRecord& r) {
@@ -293,9 +292,9 @@ void CloneZipFileWriterImpl::CopySourceEntry(const ZipEntryRecord& record) {
   ZipEntryRecord copy = record;
   copy.local_header_offset = OutputPosition();
   copy.local_header_size = static_cast<uint32_t>(data_end - record.local_header_offset - record.compressed_size);
-  std::vector<uint8_t> buffer(kCopyChunk);
+  std::vector<uint8_t> buffer(kIoBlockSize);
   for (uint64_t left = length; left > 0;) {
-    uint32_t chunk = static_cast<uint32_t>(std::min<uint64_t>(left, kCopyChunk));
+    uint32_t chunk = static_cast<uint32_t>(std::min<uint64_t>(left, kIoBlockSize));
     if (in->Read(buffer.data(), chunk) != chunk) throw RarerException("I/O Error");
     if (output_->Write(buffer.data(), chunk) != chunk) {
       RecordFailure("I/O Error");

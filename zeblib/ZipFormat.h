@@ -34,6 +34,10 @@ inline constexpr uint16_t kFlagDataDescriptor = 0x0008;
 inline constexpr uint16_t kFlagUtf8Name = 0x0800;
 inline constexpr uint16_t kVersion = 20;
 
+// File output streams are unbuffered, so every write is a system call: the
+// engine moves bulk data in blocks this large.
+inline constexpr uint32_t kIoBlockSize = 64 * 1024;
+
 // Positions are signed 32-bit throughout the stream interfaces, so no archive
 // may reach 2 GiB; and the 16-bit counts cap the number of entries.
 inline constexpr uint64_t kMaxArchiveSize = 0x7FFFFFFF;

@@ -51,10 +51,11 @@ int32_t ClientInputStream::Tell() { return static_cast<int32_t>(position_); }
 uint32_t ClientInputStream::Read(void* buffer, uint32_t count) {
   if (failed_ || position_ >= length_ || count == 0) return 0;
   uint32_t want = std::min(count, length_ - position_);
-  // Entry streams share the archive stream, so every read repositions it. An
+  // Entry streams share the archive stream, so every read repositions it,
+  // unless it stands where this one left it: a seek would drop its buffer. An
   // inflating inner stream refuses the seek and reads on from where it is.
   int64_t inner_position = static_cast<int64_t>(start_) + position_;
-  if (inner_position <= std::numeric_limits<int32_t>::max()) {
+  if (inner_position <= std::numeric_limits<int32_t>::max() && inner_->Tell() != inner_position) {
     inner_->Seek(static_cast<int32_t>(inner_position), kSeekBegin);
   }
   uint32_t got = inner_->Read(buffer, want);
@@ -79,7 +80,7 @@ bool ClientInputStream::ReadFailed() const { return failed_; }
 
 ZipInputStream::ZipInputStream(SmartPtr<InputStream> source, uint32_t expected_size, uint32_t expected_crc)
     : source_(std::move(source)),
-      buffer_(new uint8_t[kBufferSize]),
+      buffer_(new uint8_t[zipformat::kIoBlockSize]),
       expected_size_(expected_size),
       expected_crc_(expected_crc) {}
 
@@ -110,7 +111,7 @@ bool ZipInputStream::Start() {
 }
 
 bool ZipInputStream::Refill() {
-  uint32_t got = source_->Read(buffer_.get(), kBufferSize);
+  uint32_t got = source_->Read(buffer_.get(), zipformat::kIoBlockSize);
   zs_.next_in = buffer_.get();
   zs_.avail_in = got;
   return got > 0;

@@ -21,6 +21,7 @@
 
 #include "zeblib/SmartPtr.h"
 #include "zeblib/Stream.h"
+#include "zeblib/ZipFormat.h"
 
 namespace zeblib {
 
@@ -77,8 +78,6 @@ class ZipInputStream : public InputStream {
   bool Verified() const { return verified_; }
 
  private:
-  static constexpr uint32_t kBufferSize = 1024;
-
   bool Start();
   bool Refill();
   // Inflates until the stream ends, the output is full, or an error.

@@ -10,13 +10,13 @@
 namespace zeblib {
 
 ZipOutputStream::ZipOutputStream(SmartPtr<OutputStream> destination)
-    : destination_(std::move(destination)), buffer_(new uint8_t[kBufferSize]) {
+    : destination_(std::move(destination)), buffer_(new uint8_t[zipformat::kIoBlockSize]) {
   if (deflateInit2(&zs_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
     throw RarerException("Failed to init flate library");
   }
   initialised_ = true;
   zs_.next_out = buffer_.get();
-  zs_.avail_out = kBufferSize;
+  zs_.avail_out = zipformat::kIoBlockSize;
 }
 
 ZipOutputStream::~ZipOutputStream() { Close(); }
@@ -26,12 +26,12 @@ bool ZipOutputStream::Seek(int32_t, uint32_t) { return false; }
 int32_t ZipOutputStream::Tell() { throw RarerException("Zip streams can't tell position"); }
 
 bool ZipOutputStream::Drain() {
-  uint32_t pending = kBufferSize - zs_.avail_out;
+  uint32_t pending = zipformat::kIoBlockSize - zs_.avail_out;
   if (pending > 0 && (!destination_ || destination_->Write(buffer_.get(), pending) != pending)) {
     failed_ = true;
   }
   zs_.next_out = buffer_.get();
-  zs_.avail_out = kBufferSize;
+  zs_.avail_out = zipformat::kIoBlockSize;
   return !failed_;
 }
 

@@ -4,7 +4,7 @@
 // it counts the bytes and their CRC-32 and, when it goes, tells the writer to
 // patch the entry's local header. It holds a reference to the writer, so the
 // writer lives until the entry is finished. ZipOutputStream raw-deflates into
-// a destination stream in 1024-byte blocks.
+// a destination stream in large blocks.
 //
 // Failures are sticky: once a write to the destination has come back short,
 // every later write fails too, and the writer's Finish reports it.
@@ -18,6 +18,7 @@
 
 #include "zeblib/SmartPtr.h"
 #include "zeblib/Stream.h"
+#include "zeblib/ZipFormat.h"
 
 namespace zeblib {
 
@@ -41,8 +42,6 @@ class ZipOutputStream : public OutputStream {
   bool Close();
 
  private:
-  static constexpr uint32_t kBufferSize = 1024;
-
   // Writes out the compressed bytes held in the buffer.
   bool Drain();
 

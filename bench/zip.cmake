@@ -1,0 +1,1 @@
+zeb_add_benchmark(zip_bench LIBS zeblib)

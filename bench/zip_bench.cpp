@@ -1,0 +1,262 @@
+// Throughput and memory of the ZIP engine, measured against the physical limit
+// in the same process:
+//   - writing a package of a ~64 MiB corpus (text-like and incompressible
+//     files, a few large and many small) against raw zlib deflate of the same
+//     bytes with the same settings (level -1, window -15, memory level 8);
+//   - reading every entry back (through the temporary file, as packages do)
+//     against raw zlib inflate of the same compressed data;
+//   - the extra resident memory while a 512 MiB entry is written and read.
+// The ratio counters are engine time over limit time.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/tqs/TqFile.h"
+#include "platform/tqs/TqString.h"
+#include "zeblib/StreamFactories.h"
+#include "zeblib/ZipFileReader.h"
+#include "zeblib/ZipFileWriter.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using zeblib::SmartPtr;
+
+struct CorpusFile {
+  std::string name;
+  std::string data;
+};
+
+std::string TextLike(size_t size, uint32_t seed) {
+  static const char* const kWords[] = {"job",   "bag",   "layout", "asset", "swatch", "style", "paragraph",
+                                       "the",   "of",    "and",    "a",     "to",     "in",    "resource",
+                                       "image", "frame", "page",   "link",  "font",   "color"};
+  std::mt19937 gen(seed);
+  std::string s;
+  s.reserve(size + 16);
+  while (s.size() < size) {
+    s += kWords[gen() % 20];
+    s += (gen() % 12 == 0) ? '\n' : ' ';
+  }
+  s.resize(size);
+  return s;
+}
+
+std::string Incompressible(size_t size, uint32_t seed) {
+  std::mt19937 gen(seed);
+  std::string s(size, '\0');
+  for (size_t i = 0; i + 4 <= size; i += 4) {
+    uint32_t v = gen();
+    memcpy(&s[i], &v, 4);
+  }
+  return s;
+}
+
+const std::vector<CorpusFile>& Corpus() {
+  static const std::vector<CorpusFile> corpus = [] {
+    std::vector<CorpusFile> files;
+    files.push_back({"large/text1.txt", TextLike(16 << 20, 1)});
+    files.push_back({"large/text2.txt", TextLike(12 << 20, 2)});
+    files.push_back({"large/image.bin", Incompressible(12 << 20, 3)});
+    for (int i = 0; i < 1500; ++i) {  // 24 MiB of small files, two thirds text
+      std::string name = "small/f" + std::to_string(i);
+      files.push_back({name, i % 3 ? TextLike(16 << 10, 10 + i) : Incompressible(16 << 10, 10 + i)});
+    }
+    return files;
+  }();
+  return corpus;
+}
+
+// A private folder for the archives, removed when the program ends.
+struct ScratchDir {
+  std::filesystem::path path;
+  ScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zipbench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) abort();
+    setenv("TMPDIR", pattern.c_str(), 1);  // the reader's temporary files land here too
+    path = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+const std::filesystem::path& WorkDir() {
+  static const ScratchDir dir;
+  return dir.path;
+}
+
+vendra::tqs::TqFile FileOf(const std::filesystem::path& path) {
+  return vendra::tqs::TqFile(vendra::tqs::UTF8ToTqString(path.string()));
+}
+
+double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Writes `data` through `stream` in the 1024-byte blocks the package copies use.
+void WriteBlocks(zeblib::OutputStream& stream, const std::string& data) {
+  for (size_t at = 0; at < data.size(); at += 1024) {
+    uint32_t n = static_cast<uint32_t>(std::min<size_t>(1024, data.size() - at));
+    if (stream.Write(data.data() + at, n) != n) abort();
+  }
+}
+
+std::filesystem::path WritePackage() {
+  std::filesystem::path path = WorkDir() / "corpus.zip";
+  SmartPtr<zeblib::IZipFileWriter> writer = zeblib::CreateZipFileWriter();
+  if (writer->Start(zeblib::CreateOutputStreamForFile(FileOf(path)), "application/x-bench").Failed()) abort();
+  zeblib::DosDateTime when{0x5A21, 0x6000};
+  for (const CorpusFile& f : Corpus()) {
+    SmartPtr<zeblib::OutputStream> s = writer->AddSubStream(f.name, true, &when, 0, nullptr, 0, nullptr, 0);
+    WriteBlocks(*s, f.data);
+  }
+  writer->Finish();
+  return path;
+}
+
+std::string RawDeflate(const std::string& data, std::string& out) {
+  z_stream zs{};
+  deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  out.resize(deflateBound(&zs, data.size()));
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  zs.avail_in = static_cast<uInt>(data.size());
+  zs.next_out = reinterpret_cast<Bytef*>(out.data());
+  zs.avail_out = static_cast<uInt>(out.size());
+  deflate(&zs, Z_FINISH);
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return out;
+}
+
+void RawInflate(const std::string& compressed, std::string& out) {
+  z_stream zs{};
+  inflateInit2(&zs, -MAX_WBITS);
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+  zs.avail_in = static_cast<uInt>(compressed.size());
+  zs.next_out = reinterpret_cast<Bytef*>(out.data());
+  zs.avail_out = static_cast<uInt>(out.size());
+  inflate(&zs, Z_FINISH);
+  inflateEnd(&zs);
+}
+
+uint64_t CorpusBytes() {
+  uint64_t total = 0;
+  for (const CorpusFile& f : Corpus()) total += f.data.size();
+  return total;
+}
+
+void BM_WritePackage(benchmark::State& state) {
+  double engine = 0, limit = 0;
+  std::string scratch;
+  for (auto _ : state) {
+    Clock::time_point start = Clock::now();
+    WritePackage();
+    double t = Seconds(start);
+    engine += t;
+    state.SetIterationTime(t);
+    start = Clock::now();
+    for (const CorpusFile& f : Corpus()) benchmark::DoNotOptimize(RawDeflate(f.data, scratch));
+    limit += Seconds(start);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes()));
+  state.counters["ratio_to_raw_deflate"] = engine / limit;
+  state.counters["raw_deflate_MBps"] = state.iterations() * CorpusBytes() / limit / 1e6;
+}
+BENCHMARK(BM_WritePackage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// state.range(0): 0 reads through the temporary file, 1 inflates directly.
+void BM_ReadPackage(benchmark::State& state) {
+  const bool direct = state.range(0) == 1;
+  std::filesystem::path path = WritePackage();
+  std::vector<std::string> compressed;
+  std::string scratch;
+  for (const CorpusFile& f : Corpus()) compressed.push_back(RawDeflate(f.data, scratch));
+  double engine = 0, limit = 0;
+  std::vector<char> buffer(1024);
+  for (auto _ : state) {
+    Clock::time_point start = Clock::now();
+    SmartPtr<zeblib::IZipFileReader> reader = zeblib::CreateZipFileReader();
+    if (reader->Open(zeblib::CreateInputStreamForFile(FileOf(path))).Failed()) abort();
+    for (const CorpusFile& f : Corpus()) {
+      SmartPtr<zeblib::InputStream> s = reader->OpenEntryStream(f.name, direct);
+      uint64_t n = 0;
+      while (uint32_t got = s->Read(buffer.data(), 1024)) n += got;
+      if (n != f.data.size()) abort();
+    }
+    double t = Seconds(start);
+    engine += t;
+    state.SetIterationTime(t);
+    start = Clock::now();
+    for (size_t i = 0; i < compressed.size(); ++i) {
+      scratch.resize(Corpus()[i].data.size());
+      RawInflate(compressed[i], scratch);
+      benchmark::DoNotOptimize(scratch.data());
+    }
+    limit += Seconds(start);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes()));
+  state.counters["ratio_to_raw_inflate"] = engine / limit;
+  state.counters["raw_inflate_MBps"] = state.iterations() * CorpusBytes() / limit / 1e6;
+}
+BENCHMARK(BM_ReadPackage)
+    ->ArgName("direct")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+double ResidentMiB() {
+  long pages = 0, resident = 0;
+  FILE* f = fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  fclose(f);
+  return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+// A 512 MiB entry goes through the writer and back through the reader from a
+// 1 MiB pattern, so that only the engine's own memory can grow.
+void BM_LargeEntryMemory(benchmark::State& state) {
+  const std::string pattern = TextLike(1 << 20, 99) + Incompressible(1 << 18, 98);
+  const uint64_t total = 512ull << 20;
+  std::filesystem::path path = WorkDir() / "large.zip";
+  for (auto _ : state) {
+    double base = ResidentMiB(), peak_write = base, peak_read = base;
+    SmartPtr<zeblib::IZipFileWriter> writer = zeblib::CreateZipFileWriter();
+    writer->Start(zeblib::CreateOutputStreamForFile(FileOf(path)), "");
+    {
+      SmartPtr<zeblib::OutputStream> s = writer->AddSubStream("large.bin", true, nullptr, 0, nullptr, 0, nullptr, 0);
+      for (uint64_t done = 0; done < total; done += pattern.size()) {
+        WriteBlocks(*s, pattern.substr(0, std::min<uint64_t>(pattern.size(), total - done)));
+        peak_write = std::max(peak_write, ResidentMiB());
+      }
+    }
+    writer->Finish();
+    SmartPtr<zeblib::IZipFileReader> reader = zeblib::CreateZipFileReader();
+    if (reader->Open(zeblib::CreateInputStreamForFile(FileOf(path))).Failed()) abort();
+    SmartPtr<zeblib::InputStream> s = reader->OpenEntryStream("large.bin", false);
+    peak_read = std::max(peak_read, ResidentMiB());
+    std::vector<char> buffer(1 << 16);
+    uint64_t n = 0;
+    for (uint32_t got; (got = s->Read(buffer.data(), 1 << 16)) > 0; n += got) {
+      if ((n & ((16 << 20) - 1)) == 0) peak_read = std::max(peak_read, ResidentMiB());
+    }
+    if (n != total) abort();
+    state.counters["extra_rss_write_MiB"] = peak_write - base;
+    state.counters["extra_rss_read_MiB"] = peak_read - base;
+  }
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_LargeEntryMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
