@@ -1,7 +1,11 @@
 #include "platform/host/URIUtils.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/host/HostParts.h"
 #include "platform/host/ObjectModel.h"
+#include "platform/tqs/CoreFileUtils.h"
 
 namespace host {
 namespace {
@@ -47,6 +51,13 @@ std::string Encode(const std::u16string& text, const char* keep) {
     for (char byte : bytes) EncodeByte(static_cast<unsigned char>(byte), "", out);
   }
   return out;
+}
+
+bool IsLocalHost(std::string_view server) {
+  constexpr std::string_view kLocalHost = "localhost";
+  return server.size() == kLocalHost.size() &&
+         std::equal(server.begin(), server.end(), kLocalHost.begin(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 int HexValue(char c) {
@@ -95,13 +106,9 @@ class URIUtilsImpl final : public CQzUnknown<IURIUtils> {
 
 std::optional<std::string> FileToURIText(const FVFile& file) {
   if (file.IsEmpty()) return std::nullopt;
-  std::u16string path = file.GetPath().Units();
-  for (char16_t& unit : path) {
-    if (unit == u'\\') unit = u'/';
-  }
-  std::string text = "file:";
-  text += path.empty() ? std::string("/") : Encode(path, "/\\:");
-  return text;
+  const vendra::tqs::TqPath full = vendra::tqs::CoreFileUtils::AbsolutePath(file.GetTqFile());
+  if (full.IsEmpty()) return std::nullopt;
+  return "file:" + Encode(full.GetPath(vendra::tqs::kTqPathPlatform).Units(), "/\\:");
 }
 
 std::optional<FVFile> URITextToFile(const std::string& text) {
@@ -110,23 +117,17 @@ std::optional<FVFile> URITextToFile(const std::string& text) {
   std::string_view rest = std::string_view(text).substr(kScheme.size());
   // Query and fragment are not part of a file's name.
   rest = rest.substr(0, rest.find_first_of("?#"));
-  std::string path;
   if (rest.starts_with("//")) {
+    // Only this machine has local files: no host, or "localhost".
     const size_t slash = rest.find('/', 2);
     const std::string_view server = rest.substr(2, slash == std::string_view::npos ? slash : slash - 2);
-    const std::string_view tail = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
-    const auto decodedServer = Decode(server);
-    const auto decodedTail = Decode(tail);
-    if (!decodedServer || !decodedTail) return std::nullopt;
-    // "file:///p" is the local path /p; with a host it is a network share.
-    path = decodedServer->empty() ? *decodedTail : "//" + *decodedServer + *decodedTail;
-  } else {
-    const auto decoded = Decode(rest);
-    if (!decoded) return std::nullopt;
-    path = *decoded;
+    if (!server.empty() && !IsLocalHost(server)) return std::nullopt;
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
   }
-  if (path.empty()) return std::nullopt;
-  return FVFile::FromUTF8(path);
+  const auto decoded = Decode(rest);
+  if (!decoded) return std::nullopt;
+  if (decoded->empty()) return std::nullopt;
+  return FVFile::FromUTF8(*decoded);
 }
 
 void RegisterURIUtilsParts() {

@@ -1,11 +1,11 @@
 // The host's URI utility (IID_IURIUTILS, on the utilities object): files to
 // URIs and back.
 //
-// A file's URI is always the same text: "file:" and the absolute path with
-// "/" separators (a backslash becomes one too), every character outside the
-// unreserved ones, "/", "\" and ":" percent-encoded as UTF-8 with
-// upper-case digits, and no authority. Since host URIs compare as text,
-// this one form is what lets two requests for one file find one object.
+// A file's URI is always the same text: "file:" and the file's absolute
+// path ("." and ".." resolved), every character outside the unreserved
+// ones, "/", "\" and ":" percent-encoded as UTF-8 with upper-case digits,
+// and no authority. Since host URIs compare as text, this one form is what
+// lets two requests for one file find one object.
 #ifndef PLATFORM_HOST_URIUTILS_H_
 #define PLATFORM_HOST_URIUTILS_H_
 
@@ -23,8 +23,8 @@ class IURIUtils : public IQzUnknown {
  public:
   // False for an empty file.
   virtual bool16 FileToURI(const FVFile& file, URI& out) = 0;
-  // Takes "file:/p", "file:///p" and "file://host/p"; false for any other
-  // scheme, a damaged escape or an empty path.
+  // Takes "file:/p", "file:///p" and "file://localhost/p"; false for any
+  // other scheme or host, a damaged escape or an empty path.
   virtual bool16 URIToFile(const URI& uri, FVFile& out) = 0;
 
  protected:

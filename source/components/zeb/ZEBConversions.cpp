@@ -1,5 +1,8 @@
 #include "source/components/zeb/ZEBConversions.h"
 
+#include <exception>
+#include <string>
+
 #include "platform/host/HostIDs.h"
 #include "platform/host/Session.h"
 #include "platform/host/URIUtils.h"
@@ -16,6 +19,23 @@ host::QPtr<IURIUtils> URIUtility() {
 vendra::tqs::TqString ToTq(const WideString& text) { return vendra::tqs::TqString(text.Units()); }
 
 WideString ToWide(const vendra::tqs::TqString& text) { return WideString(text.Units()); }
+
+bool ToLib(const URI& uri, zeblib::URI& out) {
+  try {
+    zeblib::URI parsed(uri.GetURI());
+    // Every text that parses has a path, perhaps empty.
+    if (!parsed.HasComponent(zeblib::kURIPath)) return false;
+    out = parsed;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+URI ToHost(const zeblib::URI& uri) {
+  std::string text;
+  return URI(uri.ToString(text));
+}
 
 bool FileToURI(const FVFile& file, URI& out) {
   host::QPtr<IURIUtils> utils = URIUtility();

@@ -35,7 +35,7 @@ TEST_F(URIUtilsTest, FilesHaveOneURIText) {
        "file:/tmp/Gr%C3%BC%C3%9Fe/%E6%97%A5%E6%9C%AC.txt"},
       {"/tmp/\xF0\x9F\x98\x80.txt", "file:/tmp/%F0%9F%98%80.txt"},
       {"/a/b/c/d/e/f/g/h/i/j/deep-name_~x.y", "file:/a/b/c/d/e/f/g/h/i/j/deep-name_~x.y"},
-      {"/tmp/a:b?c&d=e+f", "file:/tmp/a:b%3Fc%26d%3De%2Bf"},
+      {"/tmp/a:b?c&d=e+f\\g", "file:/tmp/a:b%3Fc%26d%3De%2Bf\\g"},
   };
   for (const Case& c : cases) {
     const FVFile file = FVFile::FromUTF8(c.path);
@@ -46,6 +46,9 @@ TEST_F(URIUtilsTest, FilesHaveOneURIText) {
     ASSERT_TRUE(utils_->URIToFile(uri, back)) << c.text;
     EXPECT_EQ(back, file) << c.text;
   }
+  URI dotted;
+  ASSERT_TRUE(utils_->FileToURI(FVFile::FromUTF8("/tmp/x/../y/./z"), dotted));
+  EXPECT_EQ(dotted.GetURI(), "file:/tmp/y/z");
 }
 
 TEST_F(URIUtilsTest, URIToFileTakesOtherFileFormsAndRefusesTheRest) {
@@ -55,8 +58,9 @@ TEST_F(URIUtilsTest, URIToFileTakesOtherFileFormsAndRefusesTheRest) {
   };
   const Case cases[] = {
       {"file:///tmp/a%20b", "/tmp/a b"},
-      // No network shares here: the host part becomes the first folder.
-      {"file://host/share/x", "/host/share/x"},
+      {"file://localhost/tmp/x", "/tmp/x"},
+      {"file://LocalHost/tmp/x", "/tmp/x"},
+      {"file://server/share/x", nullptr},
       {"file:/tmp/x?query#fragment", "/tmp/x"},
       {"http://host/x", nullptr},
       {"FILE:/tmp/x", nullptr},

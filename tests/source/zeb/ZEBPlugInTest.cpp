@@ -6,6 +6,7 @@
 #include "source/components/zeb/ZEBAssert.h"
 #include "source/public/libs/publiclib/files/WResourceAccess.h"
 #include "tests/source/HostTest.h"
+#include "zeblib/JobBagCacheManagerImpl.h"
 
 namespace {
 
@@ -54,6 +55,43 @@ TEST_F(ZEBPlugInTest, OnePlugInObjectWhoseFlagFollowsTheSharedParser) {
   EXPECT_EQ(host::GetSharedLibraryControls().unbindCalls, 1);
   EXPECT_TRUE(plugIn.Unload()) << "a second unload ends nothing twice";
   EXPECT_EQ(host::GetSharedLibraryControls().unbindCalls, 1);
+}
+
+// The cache instance keeps its lists until the file's modification time
+// changes; a file rewritten behind its back with the old time shows whether
+// the instance that answers is still the one from before.
+TEST_F(ZEBPlugInTest, UnloadDestroysTheJobBagCacheWhateverTheLoadGave) {
+  using zeblib::JobBagCacheManager;
+  struct Case {
+    const char* what;
+    bool nullAddressProc;
+    bool dwlFails;
+  };
+  const Case cases[] = {{"no address procedure", true, false},
+                        {"binding fails", false, true},
+                        {"binding works", false, false}};
+  const vendra::tqs::TqFile cacheFile = zeblib::JobBagCacheManagerImpl::DefaultCacheFile();
+  for (const Case& c : cases) {
+    host::ResetSharedLibraries();
+    host::GetSharedLibraryControls().nullAddressProc = c.nullAddressProc;
+    host::GetSharedLibraryControls().dwlFails = c.dwlFails;
+    cacheFile.Delete();
+    JobBagCacheManager* cache = JobBagCacheManager::GetInstance();
+    ASSERT_NE(cache, nullptr);
+    ASSERT_TRUE(cache->AddOpenJobBag(zeblib::URI("file:/bags/a.zip"), vendra::tqs::TqFile("/a")).IsOk());
+    const std::string onlyA = testsupport::ReadFile(cacheFile.GetUTF8Path());
+    ASSERT_TRUE(cache->AddOpenJobBag(zeblib::URI("file:/bags/b.zip"), vendra::tqs::TqFile("/b")).IsOk());
+    uint64_t seen = 0;
+    ASSERT_TRUE(cacheFile.GetAttribute(vendra::tqs::TqTimeAttribute::kModified, seen));
+    testsupport::WriteFile(cacheFile.GetUTF8Path(), onlyA);
+    ASSERT_TRUE(cacheFile.SetAttribute(vendra::tqs::TqTimeAttribute::kModified, seen));
+    ASSERT_EQ(cache->GetOpenJobBagCount(), 2u) << "the instance has not reread the file";
+
+    zeb::ThePlugIn().Load(GetExecutionContextSession());
+    EXPECT_TRUE(zeb::ThePlugIn().Unload());
+    EXPECT_EQ(JobBagCacheManager::GetInstance()->GetOpenJobBagCount(), 1u) << c.what;
+    JobBagCacheManager::DestroyInstance();
+  }
 }
 
 TEST_F(ZEBPlugInTest, AssertionsNameTheirSourceWithoutFolderOrExtension) {
