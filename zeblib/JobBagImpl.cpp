@@ -89,35 +89,42 @@ Result JobBagImpl::AddAsset(const TqString& id, const TqString& asset, bool copy
   if (FindAssetById(id, nullptr)) return kResultDuplicateId;
   Result result;
   if (package_ && HasStorage()) {
-    TqString stored;
-    URI source;
-    if (result = PrepareAddedAsset(asset, &copy, &stored, &source); result.Failed()) return result;
-    // The source is opened before anything is written, so a missing source
-    // leaves the package untouched.
-    SmartPtr<InputStream> input;
-    if (copy && !(input = CreateInputStreamForURI(source))) return kResultNoStream;
-    if (result = package_->BeginUpdate(); result.Failed()) return result;
-    entries_.push_back({id, stored, userCategory});
-    RollbackGuard guard([this] { entries_.pop_back(); });
-    TqPath entry = EntryPath(stored);
-    if (copy) result = CopyAssetIntoPackage(input.Get(), source, entry);
-    if (result.IsOk()) result = WriteManifestOut();
-    if (result.Failed()) {
-      // The entry name is new, so removing it takes nothing that was there.
-      if (copy) package_->RemoveEntry(entry);
-      package_->EndUpdate(false);
-      return result;
-    }
-    if (result = package_->EndUpdate(true); result.Failed()) return result;
-    guard.Commit();
+    result = AddPackageAsset(Entry{id, asset, userCategory}, copy);
   } else {
     entries_.push_back({id, asset, userCategory});
     RollbackGuard guard([this] { entries_.pop_back(); });
-    if (HasStorage() && (result = WriteManifestOut()).Failed()) return result;
-    guard.Commit();
+    if (HasStorage()) result = WriteManifestOut();
+    if (result.IsOk()) guard.Commit();
   }
-  if (outIndex) *outIndex = static_cast<uint32_t>(entries_.size() - 1);
-  return kResultOk;
+  if (result.IsOk() && outIndex) *outIndex = static_cast<uint32_t>(entries_.size() - 1);
+  return result;
+}
+
+Result JobBagImpl::AddPackageAsset(Entry entry, bool copy) {
+  URI source;
+  if (Result prepared = PrepareAddedAsset(entry.asset, &copy, &entry.asset, &source);
+      prepared.Failed()) {
+    return prepared;
+  }
+  // The source is opened before anything is written, so a missing source
+  // leaves the package untouched.
+  SmartPtr<InputStream> input;
+  if (copy && !(input = CreateInputStreamForURI(source))) return kResultNoStream;
+  if (Result begun = package_->BeginUpdate(); begun.Failed()) return begun;
+  const TqPath path = EntryPath(entry.asset);
+  entries_.push_back(std::move(entry));
+  RollbackGuard guard([this] { entries_.pop_back(); });
+  Result result = copy ? CopyAssetIntoPackage(input.Get(), source, path) : kResultOk;
+  if (result.IsOk()) result = WriteManifestOut();
+  if (result.Failed()) {
+    // The entry name is new, so removing it takes nothing that was there.
+    if (copy) package_->RemoveEntry(path);
+    package_->EndUpdate(false);
+    return result;
+  }
+  result = package_->EndUpdate(true);
+  if (result.IsOk()) guard.Commit();
+  return result;
 }
 
 Result JobBagImpl::PrepareAddedAsset(const TqString& asset, bool* copy, TqString* stored,

@@ -77,6 +77,9 @@ class JobBagImpl : public JobBag {
   bool HasStorage() const { return location_.has_value() || base_.has_value(); }
   // Writes the manifest where it goes (see the file comment).
   Result WriteManifestOut();
+  // AddAsset to a job bag with a package and storage: the entry's text is
+  // worked out, its data copied in when asked, and the manifest written.
+  Result AddPackageAsset(Entry entry, bool copy);
   // The stored text of an asset being added to a job bag with a package and
   // storage, and whether its data is to be copied in.
   Result PrepareAddedAsset(const TqString& asset, bool* copy, TqString* stored,

@@ -27,6 +27,43 @@ const char kManifest[] =
     "<?xml version=\"1.0\"?>\n<?vfd JobBagVersion=\"1.0\"?>\n"
     "<JobBag role=\"proof\"><Entry id=\"a1\" asset=\"a.png\"/></JobBag>\n";
 
+// A single-file package as the job-bag package sees it: one entry, and an
+// updater only when asked for, whose commit fails.
+struct FakeFile {
+  static inline bool giveUpdater = false;
+  static inline int readersMade = 0;
+};
+
+class FailingUpdater : public PackageUpdater {
+ public:
+  SmartPtr<OutputStream> OpenOutputStream(const TqPath&, bool, const EntryInfo*) override {
+    return nullptr;
+  }
+  void Abort() override {}
+  Result RemoveEntry(const TqPath&) override { return kResultOk; }
+  Result Commit() override { return kResultIOError; }
+};
+
+class FakeReader : public PackageReader {
+ public:
+  Result Open(const URI&) override { return kResultOk; }
+  void Enumerate(Enumerator& enumerator) const override { enumerator.OnEntry(EntryPath("e.txt")); }
+  SmartPtr<InputStream> OpenInputStream(const TqPath&) override { return nullptr; }
+  Result GetEntryInfo(const TqPath&, EntryInfo*) override { return kResultOk; }
+  PackageUpdater* CreateUpdater() override {
+    return FakeFile::giveUpdater ? new FailingUpdater() : nullptr;
+  }
+  bool IsUcf() const override { return true; }
+};
+
+struct FakeTraits {
+  static bool IsUcf() { return true; }
+  static PackageReader* CreateReader() {
+    ++FakeFile::readersMade;
+    return new FakeReader();
+  }
+};
+
 class JobBagPackageTest : public testsupport::TempDirTest {
  protected:
   void SetUp() override {
@@ -109,6 +146,31 @@ TEST_F(JobBagPackageTest, UpdatesAreOneAtATimeAndShowAfterCommit) {
   EXPECT_EQ(package->GetChildCount(TqPath()), 1u);
   EXPECT_EQ(package->BeginUpdate(), kResultOk);
   EXPECT_EQ(package->EndUpdate(false), kResultOk);
+}
+
+TEST_F(JobBagPackageTest, FileFormWithoutUpdaterAndFailedCommit) {
+  FakeFile::giveUpdater = false;
+  auto package = MakeSmart<ConcreteJobBagPackageImpl<FakeTraits>>(EntryPath("Manifest.fvjb"));
+  ASSERT_EQ(package->Open(FileURI(dir() / "bag.ucf")), kResultOk);
+  EXPECT_TRUE(package->IsUcf());
+  EXPECT_TRUE(package->Exists(EntryPath("e.txt")));
+  EXPECT_EQ(package->GetChildCount(TqPath()), 1u);
+  EXPECT_EQ(package->BeginUpdate(), kResultFailed);
+  EXPECT_EQ(package->EndUpdate(true), kResultNotUpdating);
+
+  // After a failed commit nothing is readable, and nothing fails hard.
+  FakeFile::giveUpdater = true;
+  FakeFile::readersMade = 0;
+  ASSERT_EQ(package->BeginUpdate(), kResultOk);
+  EXPECT_EQ(package->EndUpdate(true), kResultIOError);
+  EXPECT_EQ(FakeFile::readersMade, 0);
+  EXPECT_FALSE(package->Exists(EntryPath("e.txt")));
+  EXPECT_EQ(package->GetEntryInfo(EntryPath("e.txt"), nullptr), kResultEntryNotFound);
+  EXPECT_EQ(package->OpenInputStream(EntryPath("e.txt")), nullptr);
+  EXPECT_EQ(package->GetChildCount(TqPath()), 0u);
+  EXPECT_EQ(package->BeginUpdate(), kResultFailed);
+  EXPECT_EQ(package->EndUpdate(false), kResultNotUpdating);
+  FakeFile::giveUpdater = false;
 }
 
 TEST_F(JobBagPackageTest, OpenTellsPackagesFromManifestFiles) {
