@@ -80,24 +80,24 @@ void CStreamBase::SetStreamState(StreamState state) {
   fState = static_cast<StreamState>(std::max<uint32_t>(fState, state));
 }
 
-int32_t CStreamRead::XferByte(uint8_t* buffer, int32_t count) {
+int32_t CStreamBase::Transfer(uint8_t* buffer, int32_t count, StreamState shortState,
+                              uint32_t (*move)(IXferBytes&, uint8_t*, uint32_t)) {
   if (count <= 0) return 0;
   if (!fXferBytes) {
     SetStreamState(kStreamStateFailure);
     return 0;
   }
-  const uint32_t got = fXferBytes->Read(buffer, static_cast<uint32_t>(count));
-  if (got < static_cast<uint32_t>(count)) SetStreamState(kStreamStateEOF);
-  return static_cast<int32_t>(got);
+  const uint32_t moved = move(*fXferBytes, buffer, static_cast<uint32_t>(count));
+  if (moved < static_cast<uint32_t>(count)) SetStreamState(shortState);
+  return static_cast<int32_t>(moved);
+}
+
+int32_t CStreamRead::XferByte(uint8_t* buffer, int32_t count) {
+  return Transfer(buffer, count, kStreamStateEOF,
+                  [](IXferBytes& bytes, uint8_t* data, uint32_t n) { return bytes.Read(data, n); });
 }
 
 int32_t CStreamWrite::XferByte(uint8_t* buffer, int32_t count) {
-  if (count <= 0) return 0;
-  if (!fXferBytes) {
-    SetStreamState(kStreamStateFailure);
-    return 0;
-  }
-  const uint32_t put = fXferBytes->Write(buffer, static_cast<uint32_t>(count));
-  if (put < static_cast<uint32_t>(count)) SetStreamState(kStreamStateFailure);
-  return static_cast<int32_t>(put);
+  return Transfer(buffer, count, kStreamStateFailure,
+                  [](IXferBytes& bytes, uint8_t* data, uint32_t n) { return bytes.Write(data, n); });
 }

@@ -105,6 +105,9 @@ class CStreamBase : public CQzUnknown<IQzStream> {
 
  protected:
   void SetStreamState(StreamState state);
+  // Moves up to count bytes; a shortfall sets `shortState`.
+  int32_t Transfer(uint8_t* buffer, int32_t count, StreamState shortState,
+                   uint32_t (*move)(IXferBytes&, uint8_t*, uint32_t));
 
   IXferBytes* fXferBytes = nullptr;
 

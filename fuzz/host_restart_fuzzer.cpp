@@ -1,0 +1,63 @@
+// Restarts the host's session database from arbitrary bytes, instantiates
+// whatever it lists so that persistent parts read their data, and saves it
+// again. Damaged bytes must be refused or read short, never crash.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/host/HostIDs.h"
+#include "platform/host/ImplementationRegistry.h"
+#include "platform/host/ObjectModel.h"
+#include "platform/host/Session.h"
+#include "platform/host/Stream.h"
+#include "platform/host/URI.h"
+
+namespace {
+
+constexpr ClassID kRecordBoss = 0x7E570101;
+constexpr InterfaceID IID_IRECORD = 0x7E571101;
+constexpr ImplementationID kRecordImpl = 0x7E572101;
+
+class IRecord : public IQzUnknown {
+ protected:
+  ~IRecord() = default;
+};
+
+class RecordImpl : public CQzUnknown<IRecord> {
+ public:
+  explicit RecordImpl(IQzUnknown* boss) : CQzUnknown<IRecord>(boss) {}
+  void ReadWrite(IQzStream* stream, ImplementationID) {
+    stream->XferInt32(number_);
+    stream->XferReference(other_);
+    uri_.ReadWrite(stream);
+  }
+
+ private:
+  int32_t number_ = 0;
+  UID other_ = kInvalidUID;
+  URI uri_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  host::StartSession();
+  {
+    using Procs = host::ImplementationProcs<RecordImpl>;
+    host::QPtr<IImplementationRegistry> registry(GetExecutionContextSession(),
+                                                 IID_IIMPLEMENTATIONREGISTRY);
+    registry->RegisterImplementation(1, kRecordImpl, &Procs::Create, &Procs::Destroy, &Procs::Size,
+                                     Procs::ReadWriteProc(), nullptr, nullptr);
+  }
+  host::DeclareClass({kRecordBoss, true, {{IID_IRECORD, kRecordImpl}}});
+  host::DeclareClass({kSessionBoss, true, {{IID_IRECORD, kRecordImpl}}});
+  if (host::RestartSession(std::string(reinterpret_cast<const char*>(data), size))) {
+    host::MemoryDataBase* db = host::SessionDataBase();
+    for (UID uid = 1; uid < 64; ++uid) {
+      if (IQzUnknown* record = db->Instantiate(uid, IID_IRECORD)) record->Release();
+    }
+    host::SaveSession();
+  }
+  host::EndSession();
+  return 0;
+}
