@@ -51,7 +51,8 @@ class ManifestTest : public testsupport::TempDirTest {};
 TEST_F(ManifestTest, WritesTheExactLayoutThatOutsideParsersAccept) {
   SmartPtr<JobBagImpl> jobBag = JobBagImpl::CreateEmpty();
   ASSERT_EQ(jobBag->SetRole(T("Proof & print")), kResultOk);
-  ASSERT_EQ(jobBag->AddOpenAction(MakeAction("open", {{"a", "1"}, {"z", "2"}})), kResultOk);
+  ASSERT_EQ(jobBag->AddOpenAction(MakeAction("open", {{"a", "1"}, {"z", "<\"caf\xC3\xA9\"> 'x'"}})),
+            kResultOk);
   ASSERT_EQ(jobBag->AddAsset(T("a1"), T("assets/asset1.png"), false, T("img"), nullptr), kResultOk);
   ASSERT_EQ(jobBag->AddAsset(T("a2"), T("x y"), false, TqString(), nullptr), kResultOk);
 
@@ -60,7 +61,7 @@ TEST_F(ManifestTest, WritesTheExactLayoutThatOutsideParsersAccept) {
       "<?vfd JobBagVersion=\"1.0\" Creator=\"Folvane 7.0\"?>\r\n"
       "<JobBag xmlns=\"" + kJobBagNamespaceURI + "\" role=\"Proof &amp; print\">\r\n"
       "\t<OpenActions>\r\n"
-      "\t\t<OpenAction verb=\"open\" a=\"1\" z=\"2\"/>\r\n"
+      "\t\t<OpenAction verb=\"open\" a=\"1\" z=\"&lt;&quot;caf\xC3\xA9&quot;&gt; &apos;x&apos;\"/>\r\n"
       "\t</OpenActions>\r\n"
       "\t<Entry id=\"a1\" asset=\"assets%2Fasset1.png\" userCategory=\"img\"/>\r\n"
       "\t<Entry id=\"a2\" asset=\"x%20y\"/>\r\n"
@@ -81,9 +82,10 @@ TEST_F(ManifestTest, WritesTheExactLayoutThatOutsideParsersAccept) {
       "print(r.tag == ns + 'JobBag', r.get('role'), a['verb'], a['a'], a['z'],\n"
       "      e[0].get('asset'), e[0].get('userCategory'), e[1].get('userCategory'))\n";
   testsupport::WriteFile(dir() / "check.py", script);
-  ASSERT_EQ(testsupport::RunCommand("python3 '" + (dir() / "check.py").string() + "' '" +
-                                        file.string() + "'", &out), 0) << out;
-  EXPECT_EQ(out, "True Proof & print open 1 2 assets%2Fasset1.png img None\n");
+  const std::string command = "PYTHONIOENCODING=utf-8 python3 '" + (dir() / "check.py").string() +
+                              "' '" + file.string() + "'";
+  ASSERT_EQ(testsupport::RunCommand(command, &out), 0) << out;
+  EXPECT_EQ(out, "True Proof & print open 1 <\"caf\xC3\xA9\"> 'x' assets%2Fasset1.png img None\n");
 }
 
 TEST_F(ManifestTest, EmptyJobBagHasNoContainerAndNullActionsAreSkipped) {
