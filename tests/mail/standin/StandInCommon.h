@@ -209,6 +209,40 @@ class Counted : public Interface {
   ULONG refs_ = 1;
 };
 
+inline std::string TagsText(const SPropTagArray* tags) {
+  std::string text;
+  for (ULONG i = 0; tags != nullptr && i < tags->cValues; ++i) text += " " + TagText(tags->aulPropTag[i]);
+  return text;
+}
+
+// A table over fixed rows, handed out in batches of separately freed rows.
+class RowTable final : public Counted<IMAPITable> {
+ public:
+  RowTable(Buffers& buffers, CallLog& calls, long* live, bool failQueries, std::vector<std::vector<Prop>> rows)
+      : Counted<IMAPITable>(live), buffers_(buffers), calls_(calls), failQueries_(failQueries),
+        rows_(std::move(rows)) {}
+  HRESULT SetColumns(LPSPropTagArray columns, ULONG flags) override {
+    calls_.Add("Table.SetColumns" + TagsText(columns) + " " + std::to_string(flags));
+    return S_OK;
+  }
+  HRESULT QueryRows(LONG count, ULONG flags, LPSRowSet* rows) override {
+    calls_.Add("Table.QueryRows " + std::to_string(count) + " " + std::to_string(flags));
+    *rows = nullptr;
+    if (failQueries_) return E_FAIL;
+    std::vector<std::vector<Prop>> batch;
+    while (next_ < rows_.size() && static_cast<LONG>(batch.size()) < count) batch.push_back(rows_[next_++]);
+    *rows = BuildRows(buffers_, batch);
+    return S_OK;
+  }
+
+ private:
+  Buffers& buffers_;
+  CallLog& calls_;
+  bool failQueries_;
+  std::vector<std::vector<Prop>> rows_;
+  size_t next_ = 0;
+};
+
 }  // namespace standin
 
 #endif  // TESTS_MAIL_STANDIN_STANDINCOMMON_H_

@@ -184,12 +184,6 @@ std::string PropsText(ULONG count, const SPropValue* props) {
   return text;
 }
 
-std::string TagsText(const SPropTagArray* tags) {
-  std::string text;
-  for (ULONG i = 0; tags != nullptr && i < tags->cValues; ++i) text += " " + standin::TagText(tags->aulPropTag[i]);
-  return text;
-}
-
 // Answers GetProps from a fixed list of properties.
 template <class Interface>
 class PropObject : public Counted<Interface> {
@@ -202,7 +196,7 @@ class PropObject : public Counted<Interface> {
     return Fails((name_ + ".SaveChanges").c_str()) ? E_FAIL : S_OK;
   }
   HRESULT GetProps(LPSPropTagArray tags, ULONG flags, ULONG* count, LPSPropValue* props) override {
-    S().calls.Add(name_ + ".GetProps" + TagsText(tags) + " " + std::to_string(flags));
+    S().calls.Add(name_ + ".GetProps" + standin::TagsText(tags) + " " + std::to_string(flags));
     *count = 0;
     *props = nullptr;
     if (tags == nullptr) return MAPI_E_NO_SUPPORT;
@@ -271,7 +265,8 @@ class StandInAttach final : public PropObject<IAttach> {
  public:
   StandInAttach() : PropObject<IAttach>("Attach", {}) {}
   HRESULT OpenProperty(ULONG tag, LPCIID iid, ULONG options, ULONG flags, LPUNKNOWN* object) override {
-    S().calls.Add("Attach.OpenProperty " + standin::TagText(tag) + (iid != nullptr && *iid == IID_IStream ? " IStream" : " ?") +
+    const bool stream = iid != nullptr && *iid == IID_IStream;
+    S().calls.Add("Attach.OpenProperty " + standin::TagText(tag) + (stream ? " IStream" : " ?") +
                   " " + std::to_string(options) + " " + std::to_string(flags));
     *object = nullptr;
     if (tag != PR_ATTACH_DATA_BIN || iid == nullptr || !(*iid == IID_IStream)) return MAPI_E_NO_SUPPORT;
@@ -353,29 +348,6 @@ class StandInStore final : public PropObject<IMsgStore> {
   }
 };
 
-class StandInTable final : public Counted<IMAPITable> {
- public:
-  explicit StandInTable(std::vector<std::vector<Prop>> rows)
-      : Counted<IMAPITable>(&S().liveObjects), rows_(std::move(rows)) {}
-  HRESULT SetColumns(LPSPropTagArray columns, ULONG flags) override {
-    S().calls.Add("Table.SetColumns" + TagsText(columns) + " " + std::to_string(flags));
-    return S_OK;
-  }
-  HRESULT QueryRows(LONG count, ULONG flags, LPSRowSet* rows) override {
-    S().calls.Add("Table.QueryRows " + std::to_string(count) + " " + std::to_string(flags));
-    *rows = nullptr;
-    if (Fails("Table.QueryRows")) return E_FAIL;
-    std::vector<std::vector<Prop>> batch;
-    while (next_ < rows_.size() && static_cast<LONG>(batch.size()) < count) batch.push_back(rows_[next_++]);
-    *rows = standin::BuildRows(S().buffers, batch);
-    return S_OK;
-  }
-
- private:
-  std::vector<std::vector<Prop>> rows_;
-  size_t next_ = 0;
-};
-
 // The session's address book resolves names from the same directory.
 class StandInAddrBook final : public PropObject<IAddrBook> {
  public:
@@ -430,11 +402,13 @@ class StandInSession final : public Counted<IMAPISession> {
         {Prop::Long(PR_DEFAULT_STORE, 0), Prop::Binary(PR_ENTRYID, kOtherStoreId)},
         {Prop::Long(PR_DEFAULT_STORE, S().hasDefaultStore ? 1 : 0), Prop::Binary(PR_ENTRYID, kStoreId)},
     };
-    *table = new StandInTable(std::move(rows));
+    *table =
+        new standin::RowTable(S().buffers, S().calls, &S().liveObjects, Fails("Table.QueryRows"), std::move(rows));
     return S_OK;
   }
   HRESULT OpenMsgStore(ULONG_PTR ui, ULONG size, LPENTRYID id, LPCIID, ULONG flags, LPMDB* store) override {
-    S().calls.Add("Session.OpenMsgStore " + HandleText(ui) + " " + standin::Hex(id, size) + " " + std::to_string(flags));
+    S().calls.Add("Session.OpenMsgStore " + HandleText(ui) + " " + standin::Hex(id, size) + " " +
+                  std::to_string(flags));
     *store = nullptr;
     if (Fails("Session.OpenMsgStore")) return E_FAIL;
     *store = new StandInStore;

@@ -61,24 +61,6 @@ const Entry* ById(const std::string& id) {
   return nullptr;
 }
 
-class MemberTable final : public standin::Counted<IMAPITable> {
- public:
-  explicit MemberTable(std::vector<std::vector<Prop>> rows)
-      : Counted<IMAPITable>(&S().liveObjects), rows_(std::move(rows)) {}
-  HRESULT SetColumns(LPSPropTagArray, ULONG) override { return S_OK; }
-  HRESULT QueryRows(LONG count, ULONG flags, LPSRowSet* rows) override {
-    S().calls.Add("Table.QueryRows " + std::to_string(count) + " " + std::to_string(flags));
-    std::vector<std::vector<Prop>> batch;
-    while (next_ < rows_.size() && static_cast<LONG>(batch.size()) < count) batch.push_back(rows_[next_++]);
-    *rows = standin::BuildRows(S().buffers, batch);
-    return S_OK;
-  }
-
- private:
-  std::vector<std::vector<Prop>> rows_;
-  size_t next_ = 0;
-};
-
 class DistList final : public standin::Counted<IDistList> {
  public:
   explicit DistList(const Entry& entry) : Counted<IDistList>(&S().liveObjects), entry_(entry) {}
@@ -92,7 +74,7 @@ class DistList final : public standin::Counted<IDistList> {
     for (const std::string& id : entry_.members) {
       if (const Entry* member = ById(id)) rows.push_back(PropsOf(*member));
     }
-    *table = new MemberTable(std::move(rows));
+    *table = new standin::RowTable(S().buffers, S().calls, &S().liveObjects, false, std::move(rows));
     return S_OK;
   }
 
