@@ -81,31 +81,14 @@ TEST_F(SimpleMapiTest, MessageReachesTheClientWhole) {
   // An outside parser reads the spooled message back.
   const std::string eml = SpooledMessage(1);
   ASSERT_FALSE(eml.empty());
-  const std::string script =
-      "import sys, email\n"
-      "from email import policy\n"
-      "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=policy.default)\n"
-      "print(m['Subject'])\n"
-      "for h in ('From', 'To'):\n"
-      "    print(h, [(a.display_name, a.addr_spec) for a in m[h].addresses])\n"
-      "print(repr(m.get_body(('plain',)).get_content()))\n"
-      "for part in m.iter_attachments():\n"
-      "    print(part.get_filename(), part.get_content().hex())\n";
-  testsupport::WriteFile(dir() / "read.py", script);
   std::string out;
-  ASSERT_EQ(testsupport::RunCommand("python3 " + (dir() / "read.py").string() + " " + eml, &out), 0) << out;
-  auto hex = [](const std::string& bytes) {
-    std::string text;
-    static const char kDigits[] = "0123456789abcdef";
-    for (unsigned char c : bytes) text += {kDigits[c >> 4], kDigits[c & 15]};
-    return text;
-  };
+  ASSERT_TRUE(ReadSpooled(eml, &out)) << out;
   EXPECT_EQ(out, "Gr\u00fc\u00dfe aus K\u00f6ln\n"
                  "From [('Ann Example', 'ann@example.com')]\n"
                  "To [('zoe@example.org', 'zoe@example.org')]\n"
                  "'Hallo Z\u00fcrich,\\nsee the files.\\n'\n"
-                 "report.pdf " + hex(std::string("%PDF-\0\x01\xff", 8)) + "\n"
-                 "data.bin " + hex(big) + "\n");
+                 "report.pdf " + HexText(std::string("%PDF-\0\x01\xff", 8)) + "\n"
+                 "data.bin " + HexText(big) + "\n");
 }
 
 TEST_F(SimpleMapiTest, ClientResultsAndDialogFlags) {

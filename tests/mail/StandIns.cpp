@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include "platform/host/ObjectModel.h"
 #include "platform/host/Session.h"
 #include "platform/win/LibraryLoader.h"
 #include "platform/win/Registry.h"
@@ -94,6 +95,7 @@ void MailTest::SetUp() {
 
 void MailTest::TearDown() {
   host::EndSession();
+  EXPECT_EQ(host::LiveBossCount(), 0u) << "an object outlived the test";
   unsetenv("ZEB_MAPI_SPOOL");
   win::ClearLibraryMap();
   win::ClearRegistry();
@@ -126,6 +128,30 @@ FVFile MailTest::WriteAttachment(const std::string& name, const std::string& byt
 std::string MailTest::SpooledMessage(int number) const {
   const auto path = Spool() / ("message-" + std::to_string(number) + ".eml");
   return std::filesystem::exists(path) ? path.string() : std::string();
+}
+
+bool MailTest::ReadSpooled(const std::string& eml, std::string* out) const {
+  const std::string script =
+      "import sys, email\n"
+      "from email import policy\n"
+      "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=policy.default)\n"
+      "print(m['Subject'])\n"
+      "for h in ('From', 'To'):\n"
+      "    if m[h] is not None:\n"
+      "        print(h, [(a.display_name, a.addr_spec) for a in m[h].addresses])\n"
+      "print(repr(m.get_body(('plain',)).get_content()))\n"
+      "for part in m.iter_attachments():\n"
+      "    print(part.get_filename(), part.get_content().hex())\n";
+  const auto file = dir() / "read_spooled.py";
+  testsupport::WriteFile(file, script);
+  return testsupport::RunCommand("python3 " + file.string() + " " + eml, out) == 0;
+}
+
+std::string HexText(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char c : bytes) text += {kDigits[c >> 4], kDigits[c & 15]};
+  return text;
 }
 
 HWND AddDesktopWindow(uintptr_t id, DWORD thread, bool iconic) {

@@ -87,12 +87,18 @@ class MailTest : public testsupport::TempDirTest {
   FVFile WriteAttachment(const std::string& name, const std::string& bytes);
   std::filesystem::path Spool() const { return dir() / "spool"; }
   std::string SpooledMessage(int number) const;
+  // Reads a spooled message with Python's email package: the subject, the
+  // From and To mailboxes, the plain body and each attachment's name and
+  // bytes (in hex), one per line.
+  bool ReadSpooled(const std::string& eml, std::string* out) const;
 
   const MapiControls& mapi() const;
   const MapiControls& mapiWithoutComponentPath() const;
   const MapiControls& mapiWithoutResolve() const;
   const WabControls& wab() const;
 };
+
+std::string HexText(const std::string& bytes);
 
 // A window known to the desktop stand-in, owned by `thread`.
 HWND AddDesktopWindow(uintptr_t id, DWORD thread, bool iconic = false);

@@ -1,5 +1,6 @@
 #include "source/components/zeb/resources/ZEBBossDeclarations.h"
 
+#include "mail/IMailService.h"
 #include "platform/host/HostIDs.h"
 #include "source/components/zeb/ZEBIDs.h"
 
@@ -7,7 +8,10 @@ namespace zeb {
 
 std::vector<host::ClassDeclaration> BossDeclarations() {
   // A class joins this table with the first implementation placed on it.
-  return {};
+  return {
+      // The mail service is a utility: the host reaches it with UtilsBoss::QueryUtils.
+      {kUtilsBoss, false, {{IID_IMAILSERVICE, kMailServiceImpl}}},
+  };
 }
 
 }  // namespace zeb
