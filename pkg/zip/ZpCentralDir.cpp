@@ -1,0 +1,205 @@
+#include "pkg/zip/ZpCentralDir.h"
+
+#include <algorithm>
+
+#include "pkg/PackageException.h"
+#include "pkg/PkgHexStrings.h"
+#include "pkg/zip/ZpFileIO.h"
+
+namespace pkg::zip {
+namespace {
+
+constexpr size_t kSearchBlock = 4096;
+// Without a file size to bound it, a count from the archive reserves at most this.
+constexpr uint64_t kBlindReserve = 1u << 16;
+
+}  // namespace
+
+ZpCentralDir::ZpCentralDir(bool reserve) {
+  if (reserve) entries_.reserve(10);
+}
+
+void ZpCentralDir::ReadEndRecord(IPkgFSFile& file, IPkgZipProperties& props) {
+  if (!file.CanSeek()) ThrowPackageError(kErrEcdRead);
+  file.Seek(-static_cast<int64_t>(kZpEndCentralDirSize), kPkgSeekEnd);
+  auto p = static_cast<uint64_t>(file.Tell());
+  uint8_t raw[kZpEndCentralDirSize];
+  ZpReadExact(file, raw, sizeof raw, kErrEcdRead);
+  if (ZpGet32(raw) == kZpEndCentralDirSignature) {
+    end_ = ZpEndCentralDir::Decode(raw);
+  } else if (!FindEndRecordBackwards(file, p, props)) {
+    throw PackageException(kErrEcdNotFound);
+  }
+  declared_count_ = end_.total_entries;
+  size_ = end_.central_dir_size;
+  offset_ = end_.central_dir_offset;
+}
+
+// Searches start positions below `below`, nearest first. Successive blocks
+// overlap by 3 bytes so that no signature straddles a gap, and the search
+// goes down to position 0.
+bool ZpCentralDir::FindEndRecordBackwards(IPkgFSFile& file, uint64_t below,
+                                          IPkgZipProperties& props) {
+  std::vector<uint8_t> block(kSearchBlock);
+  uint64_t hi = below;
+  while (hi > 0) {
+    uint64_t lo = hi > kSearchBlock - 3 ? hi - (kSearchBlock - 3) : 0;
+    auto n = static_cast<size_t>(hi + 3 - lo);
+    ZpSeekTo(file, lo, kErrEcdRead);
+    ZpReadExact(file, block.data(), n, kErrEcdRead);
+    for (size_t i = n - kZpSignatureSize + 1; i-- > 0;) {
+      if (ZpGet32(&block[i]) == kZpEndCentralDirSignature) {
+        TakeEndRecordAt(file, lo + i, props);
+        return true;
+      }
+    }
+    hi = lo;
+  }
+  return false;
+}
+
+void ZpCentralDir::TakeEndRecordAt(IPkgFSFile& file, uint64_t at, IPkgZipProperties& props) {
+  uint8_t raw[kZpEndCentralDirSize];
+  ZpSeekTo(file, at, kErrEcdRead);
+  ZpReadExact(file, raw, sizeof raw, kErrEcdRead);
+  end_ = ZpEndCentralDir::Decode(raw);
+  if (end_.comment_length != 0) {
+    comment_.assign(end_.comment_length, '\0');
+    ZpReadExact(file, comment_.data(), comment_.size(), kErrCommentRead);
+    props.SetZipProperty(kPkgRootPath, PkgPropZipComment, comment_, true);
+  }
+}
+
+void ZpCentralDir::ReadZip64EndRecord(IPkgFSFile& file) {
+  if (end_.total_entries != kZpMax16 && end_.central_dir_size != kZpMax32 &&
+      end_.central_dir_offset != kZpMax32) {
+    return;
+  }
+  if (!file.CanSeek()) ThrowPackageError(kErrZip64LocatorRead);
+  uint64_t size = ZpFileSize(file);
+  uint64_t back = kZpZip64EndCentralDirLocatorSize + kZpEndCentralDirSize + end_.comment_length;
+  if (size < back) ThrowPackageError(kErrZip64LocatorRead);
+  ZpSeekTo(file, size - back, kErrZip64LocatorRead);
+  uint8_t loc[kZpZip64EndCentralDirLocatorSize];
+  ZpReadExact(file, loc, sizeof loc, kErrZip64LocatorRead);
+  locator_ = ZpZip64EndCentralDirLocator::Decode(loc);
+  if (locator_.signature != kZpZip64EndCentralDirLocatorSignature) {
+    ThrowPackageError(kErrBadZip64LocatorSignature);
+  }
+
+  if (locator_.zip64_offset > size || size - locator_.zip64_offset < kZpZip64EndCentralDirSize) {
+    ThrowPackageError(kErrZip64EcdRead);
+  }
+  ZpSeekTo(file, locator_.zip64_offset, kErrZip64EcdRead);
+  uint8_t rec[kZpZip64EndCentralDirSize];
+  ZpReadExact(file, rec, sizeof rec, kErrZip64EcdRead);
+  zip64_end_ = ZpZip64EndCentralDir::Decode(rec);
+  if (zip64_end_.signature != kZpZip64EndCentralDirSignature) {
+    ThrowPackageError(kErrBadZip64EcdSignature);
+  }
+  declared_count_ = zip64_end_.total_entries;
+  size_ = zip64_end_.central_dir_size;
+  offset_ = zip64_end_.central_dir_offset;
+}
+
+void ZpCentralDir::ReadEntries(IPkgFSFile& file, IPkgZipProperties& props) {
+  // Every record takes at least 46 bytes, so a count the directory or the
+  // file cannot hold is refused before anything is reserved for it.
+  if (declared_count_ > kZpMaxEntryCount || declared_count_ > size_ / kZpCentralDirHeaderSize) {
+    ThrowPackageError(kErrTooManyCdEntries);
+  }
+  uint64_t reserve = std::min(declared_count_, kBlindReserve);
+  if (file.CanSeek()) {
+    uint64_t file_size = ZpFileSize(file);
+    if (offset_ > file_size) ThrowPackageError(kErrCdhShortRead);
+    uint64_t room = (file_size - offset_) / kZpCentralDirHeaderSize;
+    if (declared_count_ > room) ThrowPackageError(kErrTooManyCdEntries);
+    reserve = declared_count_;
+    ZpSeekTo(file, offset_, kErrCdhShortRead);
+  }
+  entries_.reserve(entries_.size() + static_cast<size_t>(reserve) + 10);
+
+  const IPkgHexStrings& hex = *BasePkgHexStrings::GetInstance();
+  for (uint64_t i = 0; i < declared_count_; ++i) {
+    auto entry = std::make_shared<ZpCentralDirEntry>();
+    entry->Read(file, props);
+    const ZpCentralDirHeader& h = entry->Header();
+    props.SetZipProperty(entry->GetName(), PkgPropDosDate, hex.UInt16ToHex(h.mod_date), true);
+    props.SetZipProperty(entry->GetName(), PkgPropDosTime, hex.UInt16ToHex(h.mod_time), true);
+    if (!index_stale_) index_.emplace(entry->GetName(), entries_.size());
+    entries_.push_back(std::move(entry));
+  }
+}
+
+void ZpCentralDir::AddEntry(std::shared_ptr<ZpCentralDirEntry> entry) {
+  size_ += entry->StoredSize();
+  if (!index_stale_) index_.emplace(entry->GetName(), entries_.size());
+  entries_.push_back(std::move(entry));
+}
+
+void ZpCentralDir::RebuildIndex() const {
+  index_.clear();
+  for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i]->GetName(), i);
+  index_stale_ = false;
+}
+
+std::shared_ptr<ZpCentralDirEntry> ZpCentralDir::FindEntry(const std::string& name) const {
+  if (index_stale_) RebuildIndex();
+  auto it = index_.find(name);
+  if (it == index_.end()) return nullptr;
+  return entries_[it->second];
+}
+
+bool ZpCentralDir::RemoveEntry(const std::string& name) {
+  std::shared_ptr<ZpCentralDirEntry> entry = FindEntry(name);
+  if (entry == nullptr) return false;
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index_.at(name)));
+  size_ -= std::min(size_, entry->StoredSize());
+  index_stale_ = true;
+  index_.clear();
+  return true;
+}
+
+void ZpCentralDir::WriteEntries(IPkgFSFile& target, IPkgZipProperties& props) {
+  offset_ = static_cast<uint64_t>(target.Tell());
+  uint64_t total = 0;
+  for (const auto& entry : entries_) total += entry->Write(target, props);
+  size_ = total;
+}
+
+void ZpCentralDir::WriteEndRecord(IPkgFSFile& target, IPkgZipProperties& props) {
+  std::string comment = props.GetZipProperty(kPkgRootPath, PkgPropZipComment, nullptr);
+  if (comment.size() > kZpMax16) ThrowPackageError(kErrBadArgument);
+  uint64_t count = entries_.size();
+
+  if (count >= kZpMax16 || size_ >= kZpMax32 || offset_ >= kZpMax32) {
+    zip64_end_ = ZpZip64EndCentralDir();
+    zip64_end_.version_made_by = kZpVersionZip64;
+    zip64_end_.version_needed = 0;  // as packages have always been written
+    zip64_end_.entries_on_disk = zip64_end_.total_entries = count;
+    zip64_end_.central_dir_size = size_;
+    zip64_end_.central_dir_offset = offset_;
+    locator_ = ZpZip64EndCentralDirLocator();
+    locator_.zip64_offset = static_cast<uint64_t>(target.Tell());
+    uint8_t rec[kZpZip64EndCentralDirSize];
+    zip64_end_.Encode(rec);
+    ZpWriteAll(target, rec, sizeof rec);
+    uint8_t loc[kZpZip64EndCentralDirLocatorSize];
+    locator_.Encode(loc);
+    ZpWriteAll(target, loc, sizeof loc);
+  }
+
+  end_ = ZpEndCentralDir();
+  end_.entries_on_disk = end_.total_entries = static_cast<uint16_t>(std::min<uint64_t>(count, kZpMax16));
+  end_.central_dir_size = ZpClamp32(size_);
+  end_.central_dir_offset = ZpClamp32(offset_);
+  end_.comment_length = static_cast<uint16_t>(comment.size());
+  uint8_t raw[kZpEndCentralDirSize];
+  end_.Encode(raw);
+  ZpWriteAll(target, raw, sizeof raw);
+  ZpWriteAll(target, comment.data(), comment.size());
+  comment_ = std::move(comment);
+  declared_count_ = count;
+}
+
+}  // namespace pkg::zip

@@ -1,0 +1,91 @@
+// A package's central directory: its ordered records and the end records
+// (the end of central directory record, and the ZIP64 end record and locator
+// when the counts or positions need them).
+//
+// Reading is hardened against hostile archives: counts, sizes and offsets
+// taken from the end records are checked against the file before anything is
+// reserved or sought, and a record that points outside the file raises the
+// code of the record that could not be read.
+#ifndef PKG_ZIP_ZPCENTRALDIR_H_
+#define PKG_ZIP_ZPCENTRALDIR_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "pkg/IPkgFileSystem.h"
+#include "pkg/PkgPropertyId.h"
+#include "pkg/zip/ZpCentralDirEntry.h"
+#include "pkg/zip/ZpRecords.h"
+
+namespace pkg::zip {
+
+class ZpCentralDir {
+ public:
+  // reserve: make room for 10 records at once.
+  explicit ZpCentralDir(bool reserve = false);
+  ZpCentralDir(const ZpCentralDir&) = delete;
+  ZpCentralDir& operator=(const ZpCentralDir&) = delete;
+
+  // Finds the end record, searching back from the end of the file in
+  // blocks of 4096 bytes; an archive comment becomes property 1000 of "/",
+  // as loaded. Codes: 10 (cannot seek, short read), 11 (not found), 6
+  // (short comment).
+  void ReadEndRecord(IPkgFSFile& file, IPkgZipProperties& props);
+  // Reads the ZIP64 end record and locator when the end record's count is
+  // 0xFFFF or its size or offset 0xFFFFFFFF. Codes 12 to 15.
+  void ReadZip64EndRecord(IPkgFSFile& file);
+  // Reads the records; the date and time of each become properties 0 and 1
+  // of its name, as loaded. Codes 9 (count beyond what the file can hold),
+  // 2 to 6 (short reads), 3 (bad signature), 22 (an entry named "/").
+  void ReadEntries(IPkgFSFile& file, IPkgZipProperties& props);
+
+  // Appends a record.
+  void AddEntry(std::shared_ptr<ZpCentralDirEntry> entry);
+  // The first record whose name equals name byte for byte, or none.
+  std::shared_ptr<ZpCentralDirEntry> FindEntry(const std::string& name) const;
+  // Takes out the first record of that name, keeping the order of the
+  // others; returns false when there is none.
+  bool RemoveEntry(const std::string& name);
+
+  // Writes every record at the target's position; the directory's offset
+  // and size become where and how much was written.
+  void WriteEntries(IPkgFSFile& target, IPkgZipProperties& props);
+  // Writes the ZIP64 end record and locator when needed, then the end record
+  // with the archive comment (property 1000 of "/"), at the target's
+  // position. Size and offset are those of the last WriteEntries.
+  void WriteEndRecord(IPkgFSFile& target, IPkgZipProperties& props);
+
+  const std::vector<std::shared_ptr<ZpCentralDirEntry>>& GetEntries() const { return entries_; }
+  uint64_t GetEntryCount() const { return entries_.size(); }
+  uint64_t GetSize() const { return size_; }
+  uint64_t GetOffset() const { return offset_; }
+  const ZpEndCentralDir& GetEndRecord() const { return end_; }
+  const ZpZip64EndCentralDir& GetZip64EndRecord() const { return zip64_end_; }
+  const ZpZip64EndCentralDirLocator& GetZip64Locator() const { return locator_; }
+  const std::string& GetComment() const { return comment_; }
+
+ private:
+  bool FindEndRecordBackwards(IPkgFSFile& file, uint64_t below, IPkgZipProperties& props);
+  void TakeEndRecordAt(IPkgFSFile& file, uint64_t at, IPkgZipProperties& props);
+  void RebuildIndex() const;
+
+  ZpEndCentralDir end_;
+  ZpZip64EndCentralDir zip64_end_;
+  ZpZip64EndCentralDirLocator locator_;
+  std::string comment_;
+  uint64_t declared_count_ = 0;  // as the end records give it
+  uint64_t size_ = 0;
+  uint64_t offset_ = 0;
+  std::vector<std::shared_ptr<ZpCentralDirEntry>> entries_;
+
+  // Name to position of its first record; rebuilt after a removal.
+  mutable std::unordered_map<std::string, size_t> index_;
+  mutable bool index_stale_ = false;
+};
+
+}  // namespace pkg::zip
+
+#endif  // PKG_ZIP_ZPCENTRALDIR_H_

@@ -1,0 +1,149 @@
+#include "pkg/zip/ZpCentralDirEntry.h"
+
+#include "pkg/PackageException.h"
+#include "pkg/PkgHexStrings.h"
+#include "pkg/zip/ZpExtraBlock.h"
+#include "pkg/zip/ZpFileIO.h"
+#include "pkg/zip/ZpLocalFileEntry.h"
+
+namespace pkg::zip {
+
+ZpCentralDirEntry::~ZpCentralDirEntry() = default;
+
+void ZpCentralDirEntry::Read(IPkgFSFile& file, IPkgZipProperties& props) {
+  uint8_t raw[kZpCentralDirHeaderSize];
+  ZpReadExact(file, raw, sizeof raw, kErrCdhShortRead);
+  header_ = ZpCentralDirHeader::Decode(raw);
+  if (header_.signature != kZpCentralDirHeaderSignature) ThrowPackageError(kErrBadCdhSignature);
+
+  name_.assign(header_.name_length, '\0');
+  ZpReadExact(file, name_.data(), name_.size(), kErrFileNameRead);
+  extra_.assign(header_.extra_length, 0);
+  ZpReadExact(file, extra_.data(), extra_.size(), kErrExtraFieldRead);
+  comment_.assign(header_.comment_length, '\0');
+  ZpReadExact(file, comment_.data(), comment_.size(), kErrCommentRead);
+  if (name_ == kPkgRootPath) ThrowPackageError(kErrBadArgument);
+
+  uncompressed_size_ = header_.uncompressed_size;
+  compressed_size_ = header_.compressed_size;
+  local_header_offset_ = header_.local_header_offset;
+
+  bool zip64_seen = false;
+  ZpForEachExtraField(extra_, [&](const ZpExtraField& f) {
+    if (f.id == kZpZip64ExtraId && !zip64_seen) {
+      zip64_seen = true;
+      size_t at = 0;
+      auto take = [&](uint32_t field, uint64_t& value) {
+        if (field == kZpMax32 && f.size - at >= 8) {
+          value = ZpGet64(f.data + at);
+          at += 8;
+        }
+      };
+      take(header_.uncompressed_size, uncompressed_size_);
+      take(header_.compressed_size, compressed_size_);
+      take(header_.local_header_offset, local_header_offset_);
+    } else if (ZpTypeCreatorExtra::Matches(f.id, f.data, f.size)) {
+      props.SetZipProperty(
+          name_, PkgPropTypeCreator,
+          BasePkgHexStrings::GetInstance()->BytesToHex(f.data + 4, kZpTypeCreatorValueSize), true);
+    }
+  });
+}
+
+ZpZip64ExtraHeader ZpCentralDirEntry::CentralZip64Field() const {
+  ZpZip64ExtraHeader zip64;
+  if (uncompressed_size_ >= kZpMax32) zip64.Add(uncompressed_size_);
+  if (compressed_size_ >= kZpMax32) zip64.Add(compressed_size_);
+  if (local_header_offset_ >= kZpMax32) zip64.Add(local_header_offset_);
+  return zip64;
+}
+
+uint64_t ZpCentralDirEntry::Write(IPkgFSFile& target, IPkgZipProperties& props) {
+  std::string type_creator;
+  if (!name_.empty()) {
+    if (name_ == kPkgRootPath) ThrowPackageError(kErrBadArgument);
+    const IPkgHexStrings& hex = *BasePkgHexStrings::GetInstance();
+    std::string date = props.GetZipProperty(name_, PkgPropDosDate, nullptr);
+    if (!date.empty()) hex.HexToUInt16(date, &header_.mod_date);
+    std::string time = props.GetZipProperty(name_, PkgPropDosTime, nullptr);
+    if (!time.empty()) hex.HexToUInt16(time, &header_.mod_time);
+    type_creator = props.GetZipProperty(name_, PkgPropTypeCreator, nullptr);
+  }
+
+  ZpZip64ExtraHeader zip64 = CentralZip64Field();
+  std::vector<uint8_t> extra =
+      ZpRebuildExtraBlock(extra_, NeedsZip64() ? &zip64 : nullptr, type_creator, nullptr);
+
+  ZpCentralDirHeader out = header_;
+  out.uncompressed_size = ZpClamp32(uncompressed_size_);
+  out.compressed_size = ZpClamp32(compressed_size_);
+  out.local_header_offset = ZpClamp32(local_header_offset_);
+  out.name_length = static_cast<uint16_t>(name_.size());
+  out.extra_length = static_cast<uint16_t>(extra.size());
+  out.comment_length = static_cast<uint16_t>(comment_.size());
+
+  uint8_t raw[kZpCentralDirHeaderSize];
+  out.Encode(raw);
+  ZpWriteAll(target, raw, sizeof raw);
+  ZpWriteAll(target, name_.data(), name_.size());
+  ZpWriteAll(target, extra.data(), extra.size());
+  ZpWriteAll(target, comment_.data(), comment_.size());
+  return sizeof raw + name_.size() + extra.size() + comment_.size();
+}
+
+void ZpCentralDirEntry::SetSizes(uint64_t uncompressed, uint64_t compressed,
+                                 ZpLocalFileEntry* pending_local) {
+  if (uncompressed == 0) {
+    compressed = 0;
+    header_.method = kZpMethodStored;
+    if (pending_local != nullptr) pending_local->Header().method = kZpMethodStored;
+  }
+  SetUncompressedSize(uncompressed);
+  SetCompressedSize(compressed);
+  if (NeedsZip64()) {
+    std::vector<uint8_t> block;
+    CentralZip64Field().AppendTo(block);
+    SetExtra(std::move(block));
+    header_.version_made_by = header_.version_needed = kZpVersionZip64;
+  } else {
+    header_.version_made_by = header_.version_needed = kZpVersionDefault;
+  }
+}
+
+void ZpCentralDirEntry::SetName(std::string name) {
+  if (name.size() > kZpMax16) ThrowPackageError(kErrBadArgument);
+  name_ = std::move(name);
+  header_.name_length = static_cast<uint16_t>(name_.size());
+}
+
+void ZpCentralDirEntry::SetExtra(std::vector<uint8_t> extra) {
+  if (extra.size() > kZpMax16) ThrowPackageError(kErrBadArgument);
+  extra_ = std::move(extra);
+  header_.extra_length = static_cast<uint16_t>(extra_.size());
+}
+
+void ZpCentralDirEntry::SetUncompressedSize(uint64_t size) {
+  uncompressed_size_ = size;
+  header_.uncompressed_size = ZpClamp32(size);
+}
+
+void ZpCentralDirEntry::SetCompressedSize(uint64_t size) {
+  compressed_size_ = size;
+  header_.compressed_size = ZpClamp32(size);
+}
+
+void ZpCentralDirEntry::SetLocalHeaderOffset(uint64_t offset) {
+  local_header_offset_ = offset;
+  header_.local_header_offset = ZpClamp32(offset);
+}
+
+bool ZpCentralDirEntry::NeedsZip64() const {
+  return uncompressed_size_ >= kZpMax32 || compressed_size_ >= kZpMax32 ||
+         local_header_offset_ >= kZpMax32;
+}
+
+uint64_t ZpCentralDirEntry::StoredSize() const {
+  return kZpCentralDirHeaderSize + name_.size() + extra_.size() + comment_.size();
+}
+
+}  // namespace pkg::zip
