@@ -27,7 +27,6 @@ class TokenUtils final : public CQzUnknown<IStateTokenUtils> {
   static inline std::vector<int32_t> given;
 };
 
-constexpr PluginID kTestPlugin = 0x7E57;
 constexpr ImplementationID kTokenUtilsImpl = 0x7E5701;
 
 QzString Text(const char16_t* text) { return QzString(WideString(text)); }
@@ -36,12 +35,7 @@ class ExtMapiTest : public MailTest {
  protected:
   void SetUp() override {
     MailTest::SetUp();
-    host::QPtr<IImplementationRegistry> registry(GetExecutionContextSession(), IID_IIMPLEMENTATIONREGISTRY);
-    ASSERT_TRUE(registry);
-    using Procs = host::ImplementationProcs<TokenUtils>;
-    registry->RegisterImplementation(kTestPlugin, kTokenUtilsImpl, &Procs::Create, &Procs::Destroy, &Procs::Size,
-                                     nullptr, nullptr, nullptr);
-    host::DeclareClass({kUtilsBoss, false, {{IID_ISTATETOKENUTILS, kTokenUtilsImpl}}});
+    PlaceImplementation<TokenUtils>(kUtilsBoss, false, IID_ISTATETOKENUTILS, kTokenUtilsImpl);
     ResetStandIns();
     parent_ = AddDesktopWindow(0x42, 7);
   }

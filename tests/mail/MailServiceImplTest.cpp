@@ -54,11 +54,7 @@ class MailServiceImplTest : public MailTest {
   // Puts the main-window interface on the application.
   void GiveApplicationWindow(HWND window) {
     TestApplicationWindow::window = window;
-    host::QPtr<IImplementationRegistry> registry(GetExecutionContextSession(), IID_IIMPLEMENTATIONREGISTRY);
-    using Procs = host::ImplementationProcs<TestApplicationWindow>;
-    registry->RegisterImplementation(kPlugin, kTestWindowImpl, &Procs::Create, &Procs::Destroy, &Procs::Size,
-                                     nullptr, nullptr, nullptr);
-    host::DeclareClass({kSessionBoss, true, {{IID_IAPPLICATIONWINDOW, kTestWindowImpl}}});
+    PlaceImplementation<TestApplicationWindow>(kSessionBoss, true, IID_IAPPLICATIONWINDOW, kTestWindowImpl);
   }
 
   std::unique_ptr<IMailService::Message> NewMessage(const char16_t* subject, const char16_t* body) {

@@ -8,6 +8,10 @@
 #include <string>
 
 #include "mail/MessageImpl.h"
+#include "platform/host/HostIDs.h"
+#include "platform/host/ImplementationRegistry.h"
+#include "platform/host/ObjectModel.h"
+#include "platform/host/Session.h"
 #include "platform/win/WinTypes.h"
 #include "tests/support/TempDir.h"
 
@@ -99,6 +103,19 @@ class MailTest : public testsupport::TempDirTest {
 };
 
 std::string HexText(const std::string& bytes);
+
+// Registers Impl and places it on the host class `cls` for `iid`, as a
+// module's factories and class resources would.
+template <class Impl>
+void PlaceImplementation(ClassID cls, bool persistent, InterfaceID iid, ImplementationID id) {
+  constexpr PluginID kTestPlugin = 0x7E57;
+  host::QPtr<IImplementationRegistry> registry(GetExecutionContextSession(), IID_IIMPLEMENTATIONREGISTRY);
+  ASSERT_TRUE(registry);
+  using Procs = host::ImplementationProcs<Impl>;
+  registry->RegisterImplementation(kTestPlugin, id, &Procs::Create, &Procs::Destroy, &Procs::Size, nullptr, nullptr,
+                                   nullptr);
+  host::DeclareClass({cls, persistent, {{iid, id}}});
+}
 
 // A window known to the desktop stand-in, owned by `thread`.
 HWND AddDesktopWindow(uintptr_t id, DWORD thread, bool iconic = false);
