@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/host/Assert.h"
 #include "platform/host/Unknown.h"
 
 // Modules are built with hidden visibility; the host's API stays visible to them.
@@ -77,15 +78,30 @@ concept Persistent = requires(Impl& impl, IQzStream* stream, ImplementationID id
 };
 
 // The registered functions of an implementation class Impl constructed from
-// its boss; ReadWrite exists for classes that have a ReadWrite member.
+// its boss; ReadWrite exists for classes that have a ReadWrite member. They
+// run on the module's side of the boundary, so nothing they do throws into
+// the host: a construction that fails gives null, a failed ReadWrite stops.
+inline constexpr char kProcsSource[] = "platform/host/ImplementationRegistry";
+
 template <class Impl>
 struct ImplementationProcs {
-  static Implementation* Create(IQzUnknown* boss) { return new (std::nothrow) Impl(boss); }
+  static Implementation* Create(IQzUnknown* boss) {
+    try {
+      return new (std::nothrow) Impl(boss);
+    } catch (...) {
+      ASSERT_FUNC("an implementation could not be made", kProcsSource, __LINE__);
+      return nullptr;
+    }
+  }
   static void Destroy(Implementation* impl) { delete static_cast<Impl*>(impl); }
   static size_t Size() { return sizeof(Impl); }
   static void ReadWrite(Implementation* impl, IQzStream* stream, ImplementationID id) {
     if constexpr (Persistent<Impl>) {
-      if (impl) static_cast<Impl*>(impl)->ReadWrite(stream, id);
+      try {
+        if (impl) static_cast<Impl*>(impl)->ReadWrite(stream, id);
+      } catch (...) {
+        ASSERT_FUNC("an implementation could not read or write its data", kProcsSource, __LINE__);
+      }
     }
   }
   static constexpr ReadWriteImplementationProc ReadWriteProc() {

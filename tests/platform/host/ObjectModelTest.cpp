@@ -1,5 +1,6 @@
 #include "platform/host/ObjectModel.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,22 @@ TEST_F(ObjectModelTest, CreateObjectFailsWithoutMakingAnything) {
     EXPECT_EQ(host::LiveBossCount(), sessionObjects) << c.what;
     EXPECT_EQ(host::LiveImplementationCount(7), 0u) << c.what;
   }
+}
+
+class ThrowingImpl : public CQzUnknown<ICounter> {
+ public:
+  explicit ThrowingImpl(IQzUnknown* boss) : CQzUnknown<ICounter>(boss) { throw std::runtime_error("no"); }
+  int Which() override { return 0; }
+};
+
+TEST_F(ObjectModelTest, AConstructorThatThrowsGivesNoObjectAndAReport) {
+  constexpr ImplementationID kThrowingImpl = 0x7E572004;
+  constexpr ClassID kThrowingBoss = 0x7E570003;
+  ASSERT_TRUE(Register<ThrowingImpl>(kThrowingImpl));
+  host::DeclareClass({kThrowingBoss, false, {{IID_IFIRST, kFirstImpl}, {IID_ISECOND, kThrowingImpl}}});
+  EXPECT_EQ(CreateObject(kThrowingBoss, IID_IFIRST), nullptr);
+  EXPECT_TRUE(host::AssertLog::Contains("an implementation could not be made"));
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"make 1", "destroy 1"}));
 }
 
 TEST_F(ObjectModelTest, IdentityOfObjectsOutsideADatabase) {
