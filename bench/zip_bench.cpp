@@ -173,15 +173,17 @@ void BM_WritePackage(benchmark::State& state) {
 }
 BENCHMARK(BM_WritePackage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// state.range(0): 0 reads through the temporary file, 1 inflates directly.
+// state.range(0): 0 reads through the temporary file, 1 inflates directly;
+// state.range(1): the size of each Read.
 void BM_ReadPackage(benchmark::State& state) {
   const bool direct = state.range(0) == 1;
+  const uint32_t block = static_cast<uint32_t>(state.range(1));
   std::filesystem::path path = WritePackage();
   std::vector<std::string> compressed;
   std::string scratch;
   for (const CorpusFile& f : Corpus()) compressed.push_back(RawDeflate(f.data, scratch));
   double engine = 0, limit = 0;
-  std::vector<char> buffer(1024);
+  std::vector<char> buffer(block);
   for (auto _ : state) {
     Clock::time_point start = Clock::now();
     SmartPtr<zeblib::IZipFileReader> reader = zeblib::CreateZipFileReader();
@@ -189,7 +191,7 @@ void BM_ReadPackage(benchmark::State& state) {
     for (const CorpusFile& f : Corpus()) {
       SmartPtr<zeblib::InputStream> s = reader->OpenEntryStream(f.name, direct);
       uint64_t n = 0;
-      while (uint32_t got = s->Read(buffer.data(), 1024)) n += got;
+      while (uint32_t got = s->Read(buffer.data(), block)) n += got;
       if (n != f.data.size()) abort();
     }
     double t = Seconds(start);
@@ -208,9 +210,8 @@ void BM_ReadPackage(benchmark::State& state) {
   state.counters["raw_inflate_MBps"] = state.iterations() * CorpusBytes() / limit / 1e6;
 }
 BENCHMARK(BM_ReadPackage)
-    ->ArgName("direct")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"direct", "block"})
+    ->ArgsProduct({{0, 1}, {1024, 65536}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

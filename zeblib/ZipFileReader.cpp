@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 #include "platform/tqs/TqFile.h"
@@ -23,6 +24,9 @@ namespace {
 // The end record may be followed by a comment of up to 65513 bytes.
 constexpr uint32_t kEndSearchRegion = 65535;
 constexpr uint32_t kEndSearchChunk = 64;
+// Deflated entries up to this size are inflated into memory rather than into
+// a temporary file, whose creation and removal cost more than inflating them.
+constexpr uint32_t kMaxInMemoryEntry = 4 << 20;
 // A media type is a short token; a larger "mimetype" entry is hostile.
 constexpr uint32_t kMaxMimeTypeSize = 256;
 
@@ -163,6 +167,43 @@ bool CopyInBlocks(InputStream& in, OutputStream& out) {
   return !in.ReadFailed();
 }
 
+// An inflated entry small enough to keep in memory, where creating and
+// deleting a temporary file would cost far more than the inflation.
+class InflatedInputStream : public InputStream {
+ public:
+  InflatedInputStream(std::unique_ptr<uint8_t[]> data, uint32_t size) : data_(std::move(data)), size_(size) {}
+
+  bool Seek(int32_t offset, uint32_t origin) override {
+    int64_t base = origin == kSeekCurrent ? position_ : origin == kSeekEnd ? size_ : 0;
+    int64_t target = base + offset;
+    if (target < 0 || target > size_) return false;
+    position_ = static_cast<uint32_t>(target);
+    return true;
+  }
+  int32_t Tell() override { return static_cast<int32_t>(position_); }
+  uint32_t Read(void* buffer, uint32_t count) override {
+    uint32_t n = std::min(count, size_ - position_);
+    if (n > 0) std::memcpy(buffer, data_.get() + position_, n);
+    position_ += n;
+    return n;
+  }
+
+ private:
+  std::unique_ptr<uint8_t[]> data_;
+  uint32_t size_;
+  uint32_t position_ = 0;
+};
+
+// The declared size was checked against the archive's, and inflation never
+// goes past it, so the buffer is both bounded and exact.
+SmartPtr<InputStream> InflateToMemory(ZipInputStream& inflater, uint32_t size) {
+  std::unique_ptr<uint8_t[]> data(new uint8_t[size > 0 ? size : 1]);
+  if (size > 0 && inflater.Read(data.get(), size) != size) throw std::runtime_error("Failed to copy zip stream!");
+  uint8_t probe;
+  if (inflater.Read(&probe, 1) != 0 || !inflater.Verified()) throw std::runtime_error("Failed to copy zip stream!");
+  return MakeSmart<InflatedInputStream>(std::move(data), size);
+}
+
 // Inflates a whole entry into a temporary file and opens it for reading; the
 // file goes with the stream. An entry that does not inflate to exactly what
 // its record declares leaves nothing behind.
@@ -273,7 +314,9 @@ SmartPtr<InputStream> ZipFileReaderImpl::OpenEntryStream(const std::string& name
         result =
             MakeSmart<ClientInputStream>(self, inflater, static_cast<uint32_t>(data_start), record->uncompressed_size);
       } else {
-        SmartPtr<InputStream> file = InflateToTempFile(*inflater);
+        SmartPtr<InputStream> file = record->uncompressed_size <= kMaxInMemoryEntry
+                                         ? InflateToMemory(*inflater, record->uncompressed_size)
+                                         : InflateToTempFile(*inflater);
         if (file) result = MakeSmart<ClientInputStream>(self, file, 0, record->uncompressed_size);
       }
     }

@@ -65,11 +65,9 @@ class ZipFileReaderTest : public testsupport::TempDirTest {};
 // in every form they write: stored, deflated, with data descriptors, with the
 // longer local extra fields of zip, with comments.
 TEST_F(ZipFileReaderTest, ReadsArchivesOfOutsideTools) {
-  std::map<std::string, std::string> files = {{"text.txt", Text(200000)},
-                                              {"random.bin", RandomBytes(70000, 1)},
-                                              {"empty.txt", ""},
-                                              {"sub/dir/one.txt", "1"},
-                                              {"Assets/A.png", RandomBytes(3000, 2)}};
+  std::map<std::string, std::string> files = {
+      {"text.txt", Text(200000)}, {"big.txt", Text(5 << 20)}, {"random.bin", RandomBytes(70000, 1)},
+      {"empty.txt", ""},          {"sub/dir/one.txt", "1"},   {"Assets/A.png", RandomBytes(3000, 2)}};
   for (const auto& [name, data] : files) testsupport::WriteFile(dir() / "src" / name, data);
 
   const std::string py = R"(
@@ -331,6 +329,10 @@ TEST_F(ZipFileReaderTest, EntriesThatLieAboutTheirDataFail) {
   (*damaged.payload)[damaged.payload->size() / 2] ^= 0x55;
   add("deflated, data cut short", text, 8).payload = ziptest::RawDeflate(text).substr(0, 100);
   add("stored, declared past the end", text, 0).uncompressed_size = 0xFFFFFF00u;
+  // Large enough to be inflated through a temporary file.
+  const std::string big = Text(5 << 20);
+  add("deflated through a file, wrong CRC", big, 8).crc = 1234;
+  add("deflated through a file, declared longer", big, 8).uncompressed_size = (5 << 20) + 1;
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -345,7 +347,8 @@ TEST_F(ZipFileReaderTest, EntriesThatLieAboutTheirDataFail) {
       if (!s) continue;  // refused up front
       std::string data = ReadAll(*s, 1024);
       EXPECT_TRUE(s->ReadFailed());
-      EXPECT_LT(data.size(), std::min<size_t>(c.entry.uncompressed_size.value_or(c.entry.data.size()), 4000));
+      EXPECT_LE(data.size(),
+                std::min<size_t>(c.entry.uncompressed_size.value_or(c.entry.data.size()), c.entry.data.size()));
     }
     EXPECT_EQ(ReadEntry(*reader, "after"), "trailing entry");
   }
