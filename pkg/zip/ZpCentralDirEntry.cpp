@@ -59,16 +59,8 @@ ZpZip64ExtraHeader ZpCentralDirEntry::CentralZip64Field() const {
 }
 
 uint64_t ZpCentralDirEntry::Write(IPkgFSFile& target, IPkgZipProperties& props) {
-  std::string type_creator;
-  if (!name_.empty()) {
-    if (name_ == kPkgRootPath) ThrowPackageError(kErrBadArgument);
-    const IPkgHexStrings& hex = *BasePkgHexStrings::GetInstance();
-    std::string date = props.GetZipProperty(name_, PkgPropDosDate, nullptr);
-    if (!date.empty()) hex.HexToUInt16(date, &header_.mod_date);
-    std::string time = props.GetZipProperty(name_, PkgPropDosTime, nullptr);
-    if (!time.empty()) hex.HexToUInt16(time, &header_.mod_time);
-    type_creator = props.GetZipProperty(name_, PkgPropTypeCreator, nullptr);
-  }
+  std::string type_creator =
+      ZpTakeEntryProperties(name_, props, &header_.mod_date, &header_.mod_time);
 
   ZpZip64ExtraHeader zip64 = CentralZip64Field();
   std::vector<uint8_t> extra =
@@ -96,7 +88,10 @@ void ZpCentralDirEntry::SetSizes(uint64_t uncompressed, uint64_t compressed,
   if (uncompressed == 0) {
     compressed = 0;
     header_.method = kZpMethodStored;
-    if (pending_local != nullptr) pending_local->Header().method = kZpMethodStored;
+    if (pending_local != nullptr) {
+      pending_local->Header().method = kZpMethodStored;
+      if (!pending_local->HasZip64()) pending_local->Header().compressed_size = 0;
+    }
   }
   SetUncompressedSize(uncompressed);
   SetCompressedSize(compressed);

@@ -5,6 +5,18 @@
 
 namespace pkg::zip {
 
+std::string ZpTakeEntryProperties(const std::string& name, IPkgZipProperties& props,
+                                  uint16_t* mod_date, uint16_t* mod_time) {
+  if (name.empty()) return "";
+  if (name == kPkgRootPath) ThrowPackageError(kErrBadArgument);
+  const IPkgHexStrings& hex = *BasePkgHexStrings::GetInstance();
+  std::string date = props.GetZipProperty(name, PkgPropDosDate, nullptr);
+  if (!date.empty()) hex.HexToUInt16(date, mod_date);
+  std::string time = props.GetZipProperty(name, PkgPropDosTime, nullptr);
+  if (!time.empty()) hex.HexToUInt16(time, mod_time);
+  return props.GetZipProperty(name, PkgPropTypeCreator, nullptr);
+}
+
 ZpTypeCreatorExtra ZpTypeCreatorFromHex(const std::string& hex) {
   ZpTypeCreatorExtra field;  // value zeroed: a short text must not leave stale bytes
   size_t count = sizeof field.value;

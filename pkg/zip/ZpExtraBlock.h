@@ -8,9 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "pkg/PkgPropertyId.h"
 #include "pkg/zip/ZpRecords.h"
 
 namespace pkg::zip {
+
+// Takes an entry's date and time words from properties 0 and 1 when they are
+// set, and returns property 2 (the type-and-creator text). The name "/" is
+// kErrBadArgument; an empty name has no properties.
+std::string ZpTakeEntryProperties(const std::string& name, IPkgZipProperties& props,
+                                  uint16_t* mod_date, uint16_t* mod_time);
 
 // The field for a type-and-creator property text (16 hex digits); digits
 // that are missing leave zero bytes.

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "pkg/PackageException.h"
-#include "pkg/PkgHexStrings.h"
 #include "pkg/zip/ZpCentralDirEntry.h"
 #include "pkg/zip/ZpExtraBlock.h"
 #include "pkg/zip/ZpFileIO.h"
@@ -72,16 +71,8 @@ void ZpLocalFileEntry::Read(IPkgFSFile& file) {
 }
 
 uint64_t ZpLocalFileEntry::Write(IPkgFSFile& target, IPkgZipProperties& props) {
-  std::string type_creator;
-  if (!name_.empty()) {
-    if (name_ == kPkgRootPath) ThrowPackageError(kErrBadArgument);
-    const IPkgHexStrings& hex = *BasePkgHexStrings::GetInstance();
-    std::string date = props.GetZipProperty(name_, PkgPropDosDate, nullptr);
-    if (!date.empty()) hex.HexToUInt16(date, &header_.mod_date);
-    std::string time = props.GetZipProperty(name_, PkgPropDosTime, nullptr);
-    if (!time.empty()) hex.HexToUInt16(time, &header_.mod_time);
-    type_creator = props.GetZipProperty(name_, PkgPropTypeCreator, nullptr);
-  }
+  std::string type_creator =
+      ZpTakeEntryProperties(name_, props, &header_.mod_date, &header_.mod_time);
   ZpZip64ExtraHeader zip64 = LocalZip64Field();
   extra_ = ZpRebuildExtraBlock(extra_, has_zip64_ ? &zip64 : nullptr, type_creator, &zip64_position_);
   header_.name_length = static_cast<uint16_t>(name_.size());

@@ -162,6 +162,7 @@ TEST_F(ZipRecordsTest, SetSizesDecidesZip64AndVersions) {
   rec.SetName("f");
   rec.Header().method = kZpMethodDeflated;
   pkgtest::MapProperties props;
+  rec.SetCompressedSize(99);
   ZpLocalFileEntry local(rec, props);
   local.Header().method = kZpMethodDeflated;
 
@@ -169,6 +170,7 @@ TEST_F(ZipRecordsTest, SetSizesDecidesZip64AndVersions) {
   EXPECT_EQ(rec.GetCompressedSize(), 0u);
   EXPECT_EQ(rec.Header().method, kZpMethodStored);
   EXPECT_EQ(local.Header().method, kZpMethodStored);
+  EXPECT_EQ(local.Header().compressed_size, 0u);
   EXPECT_EQ(rec.Header().version_needed, kZpVersionDefault);
 
   // The offset alone can need ZIP64; only the values that need it are in the field.

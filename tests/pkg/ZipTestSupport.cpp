@@ -98,13 +98,17 @@ ArchiveResult WriteArchive(const std::filesystem::path& path, const std::vector<
     auto offset = static_cast<uint64_t>(file->Tell());
     result.local_offsets.push_back(offset);
     rec->SetLocalHeaderOffset(offset);
-    rec->SetSizes(usize, csize);
-    if (usize == 0) h.flags &= static_cast<uint16_t>(~pkg::zip::kZpFlagNewDeflated);
+    // Sizes known in advance, as a caller declares them; the local header is
+    // built from them (so it keeps version 20) before the final sizes settle.
+    rec->SetUncompressedSize(usize);
+    rec->SetCompressedSize(csize);
     props.SetZipProperty(e.name, pkg::PkgPropDosDate, hex.UInt16ToHex(static_cast<uint16_t>(e.dos_stamp >> 16)), false);
     props.SetZipProperty(e.name, pkg::PkgPropDosTime, hex.UInt16ToHex(static_cast<uint16_t>(e.dos_stamp)), false);
     if (!e.type_creator.empty()) props.SetZipProperty(e.name, pkg::PkgPropTypeCreator, e.type_creator, false);
 
     ZpLocalFileEntry local(*rec, props);
+    rec->SetSizes(usize, csize, &local);
+    if (!e.descriptor) local.UpdateFromCentral(false, *rec);
     local.Write(*file, props);
     if (e.hole_size != 0) {
       file->Seek(static_cast<int64_t>(e.hole_size), pkg::kPkgSeekCurrent);

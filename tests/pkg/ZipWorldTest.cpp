@@ -283,6 +283,7 @@ TEST_F(ZipWorldTest, EntryDeclaredLargerThanFourGigabytes) {
   auto file = pkgtest::OpenForRecords(zip);
   auto local = ZpLoadLocalHeader(*file, *huge);
   EXPECT_TRUE(local->HasZip64());
+  EXPECT_EQ(local->Header().version_needed, 20);  // as packages have always been written
   EXPECT_EQ(local->GetExtra().size(), kZpLocalZip64FieldSize);
   EXPECT_EQ(local->Header().uncompressed_size, 0xFFFFFFFFu);
   EXPECT_EQ(local->GetZip64UncompressedSize(), 5ull << 30);
