@@ -1,0 +1,128 @@
+#include "zeblib/ZipPackageReader.h"
+
+#include <exception>
+#include <memory>
+
+#include "zeblib/DosDateTime.h"
+#include "zeblib/PackageFactories.h"
+#include "zeblib/PackageUtils.h"
+#include "zeblib/StreamFactories.h"
+#include "zeblib/ZipPackageWriter.h"
+
+namespace zeblib {
+namespace {
+
+// Hands the engine's entries on as package paths.
+class ZipEnumerator : public IZipFileReader::Enumerator {
+ public:
+  explicit ZipEnumerator(PackageReader::Enumerator& target) : target_(target) {}
+
+  bool OnEntry(const std::string& name, const ZipEntryInfo&) override {
+    return target_.OnEntry(TqPath(vendra::tqs::UTF8ToTqString(name), vendra::tqs::kTqPathSlash));
+  }
+
+ private:
+  PackageReader::Enumerator& target_;
+};
+
+}  // namespace
+
+std::string ZipEntryNameOf(const TqPath& path) {
+  return vendra::tqs::ToUTF8(path.GetPath(vendra::tqs::kTqPathSlash));
+}
+
+ZipPackageReader::ZipPackageReader() : archive_(CreateZipFileReader()) {}
+
+Result ZipPackageReader::Open(const URI& uri) {
+  Result result = kResultNoStream;
+  {
+    SmartPtr<InputStream> stream = CreateInputStreamForURI(uri);
+    result = OpenStream(stream.Get());
+  }
+  if (result.IsOk()) uri_ = uri;
+  return result;
+}
+
+Result ZipPackageReader::OpenStream(InputStream* stream) {
+  if (stream == nullptr || !archive_) return kResultNoStream;
+  try {
+    return archive_->Open(SmartPtr<InputStream>(stream));
+  } catch (const std::exception&) {
+    return kResultNoStream;
+  }
+}
+
+void ZipPackageReader::Enumerate(Enumerator& enumerator) const {
+  if (!archive_) return;
+  try {
+    ZipEnumerator forward(enumerator);
+    archive_->Enumerate(forward);
+  } catch (const std::exception&) {
+    // The walk ends where it failed.
+  }
+}
+
+SmartPtr<InputStream> ZipPackageReader::OpenInputStream(const TqPath& path) {
+  if (!archive_) return nullptr;
+  try {
+    return archive_->OpenEntryStream(ZipEntryNameOf(path), false);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+Result ZipPackageReader::GetEntryInfo(const TqPath& path, EntryInfo* info) {
+  if (!archive_) return kResultEntryNotFound;
+  try {
+    ZipEntryInfo entry;
+    if (!archive_->GetEntryInfo(ZipEntryNameOf(path), entry)) return kResultEntryNotFound;
+    if (info == nullptr) return kResultOk;
+    DosDateTimeToFileTime(entry.date, entry.time, info->time);
+    if (entry.extra_length > 0) {
+      uint32_t type = 0;
+      uint32_t creator = 0;
+      if (FindZipItExtraField(entry.extra, entry.extra_length, type, creator)) {
+        info->type = type;
+        info->creator = creator;
+      }
+    } else {
+      info->type = 0;
+      info->creator = 0;
+    }
+    return kResultOk;
+  } catch (const std::exception&) {
+    return kResultEntryNotFound;
+  }
+}
+
+PackageUpdater* ZipPackageReader::CreateUpdater() {
+  if (!uri_ || !archive_) return nullptr;
+  try {
+    SmartPtr<IZipFileWriter> clone = archive_->CreateCloneWriter();
+    if (!clone) return nullptr;
+    TqFile temp;
+    if (!CreateTempFile(temp)) return nullptr;
+    // From here the updater owns the temporary file and removes it if the
+    // update cannot start.
+    auto updater = std::make_unique<ZipPackageUpdater>(temp, clone, *uri_);
+    SmartPtr<OutputStream> stream = CreateOutputStreamForFile(temp);
+    if (!stream || clone->Start(stream, std::string()).Failed()) return nullptr;
+    return updater.release();
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+PackageReader* CreateZipPackageReader() { return new ZipPackageReader(); }
+
+PackageReader* CreateZipPackageReaderForStream(InputStream* stream) {
+  try {
+    auto reader = std::make_unique<ZipPackageReader>();
+    if (reader->OpenStream(stream).Failed()) return nullptr;
+    return reader.release();
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+}  // namespace zeblib

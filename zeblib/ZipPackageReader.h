@@ -1,0 +1,55 @@
+// The ZIP form of a package: one archive file, read through the library's own
+// ZIP engine (ZipFileReader.h).
+//
+// ZipPackageReader owns a reference to its archive reader, which in turn
+// holds the archive stream; entry streams it hands out keep the archive
+// reader alive on their own. Entry paths become entry names as their
+// "/"-separated UTF-8 text, and the engine looks names up with ASCII letters
+// folded. The Mac OS type and creator of an entry travel in its ZipIt extra
+// field (PackageUtils.h).
+//
+// Entry names reach an Enumerator as they stand in the archive: whoever maps
+// them to files must check them first (IsUsableEntryPath).
+#ifndef ZEBLIB_ZIPPACKAGEREADER_H_
+#define ZEBLIB_ZIPPACKAGEREADER_H_
+
+#include <optional>
+#include <string>
+
+#include "zeblib/PackageReader.h"
+#include "zeblib/ZipFileReader.h"
+
+namespace zeblib {
+
+// The engine's name of a package entry.
+std::string ZipEntryNameOf(const TqPath& path);
+
+class ZipPackageReader : public PackageReader {
+ public:
+  ZipPackageReader();
+
+  // Keeps the URI only when the archive opens.
+  Result Open(const URI& uri) override;
+  // Opens the archive in a caller's stream, of which the reader keeps its own
+  // reference. kResultNoStream without a stream or when the archive is unusable.
+  Result OpenStream(InputStream* stream);
+  // Every entry but the one named exactly "mimetype"; stops at the first false.
+  void Enumerate(Enumerator& enumerator) const override;
+  SmartPtr<InputStream> OpenInputStream(const TqPath& path) override;
+  // kResultEntryNotFound for an unknown entry. Type and creator are 0 for an
+  // entry without an extra field, and left as they are when its extra field
+  // holds no ZipIt field.
+  Result GetEntryInfo(const TqPath& path, EntryInfo* info) override;
+  // Null for a reader opened on a stream, and while any entry stream of this
+  // reader is alive.
+  PackageUpdater* CreateUpdater() override;
+  bool IsUcf() const override { return true; }
+
+ private:
+  SmartPtr<IZipFileReader> archive_;
+  std::optional<URI> uri_;
+};
+
+}  // namespace zeblib
+
+#endif  // ZEBLIB_ZIPPACKAGEREADER_H_
