@@ -1,0 +1,373 @@
+// ExplodeForEdit and Package through the cache: what the resolvers decide,
+// how outside assets are collected, and that a failed step never costs the
+// edited folder, its cache entry or a stray temporary file.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TempDir.h"
+#include "tests/zeblib/ExplodeTestSupport.h"
+#include "tests/zeblib/JobBagTestSupport.h"
+#include "zeblib/JobBag.h"
+#include "zeblib/JobBagCacheManagerImpl.h"
+#include "zeblib/PackageWriter.h"
+#include "zeblib/StreamFactories.h"
+
+namespace zeblib {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::EntryPath;
+using testsupport::FileOf;
+using testsupport::FileURI;
+using testsupport::LambdaConflictResolver;
+using testsupport::LambdaLocationResolver;
+using testsupport::ListTree;
+using testsupport::ManifestText;
+using testsupport::PathText;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+using Tree = std::map<std::string, std::string>;
+
+std::string Text(const TqString& text) { return vendra::tqs::ToUTF8(text); }
+
+// The assets of a job bag as "id=asset[category]" lines.
+std::vector<std::string> Assets(JobBag& jobBag) {
+  std::vector<std::string> assets;
+  for (uint32_t i = 0; i < jobBag.GetAssetCount(); ++i) {
+    TqString id, asset, category;
+    jobBag.GetAsset(i, &id, &asset, &category);
+    assets.push_back(Text(id) + "=" + Text(asset) + "[" + Text(category) + "]");
+  }
+  return assets;
+}
+
+class CacheTestBase : public testsupport::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    JobBagCacheManager::DestroyInstance();  // the next one lives under this test's data folder
+    cache_ = static_cast<JobBagCacheManagerImpl*>(JobBagCacheManager::GetInstance());
+    bag_ = dir() / "bag";
+  }
+  void TearDown() override {
+    JobBagCacheManager::DestroyInstance();
+    TempDirTest::TearDown();
+  }
+
+  // A folder job bag with `files` beside its manifest.
+  SmartPtr<JobBag> MakeBag(const std::string& manifest, const Tree& files) {
+    WriteFile(bag_ / "Manifest.fvjb", manifest);
+    for (const auto& [name, content] : files) WriteFile(bag_ / name, content);
+    return JobBag::Open(FileURI(bag_), 0);
+  }
+
+  size_t TempFileCount() const { return ListTree(TmpDir()).size(); }
+
+  JobBagCacheManagerImpl* cache_ = nullptr;
+  fs::path bag_;
+};
+
+using ExplodeForEditTest = CacheTestBase;
+
+TEST_F(ExplodeForEditTest, RegistersTheCopyAndOpensItFromTheCacheFromThenOn) {
+  SmartPtr<JobBag> bag = MakeBag(ManifestText({{"a", "assets/a.png"}}, "proof"), {{"assets/a.png", "A"}});
+  ASSERT_TRUE(bag);
+  fs::path edit = dir() / "edit";
+  SmartPtr<JobBag> opened;
+  ASSERT_EQ(cache_->ExplodeForEdit(bag.Get(), FileOf(edit), &opened, nullptr, nullptr, true), kResultOk);
+  EXPECT_EQ(ReadFile(edit / "assets" / "a.png"), "A");
+  ASSERT_EQ(cache_->GetOpenJobBagCount(), 1u);
+  URI package;
+  TqFile local;
+  ASSERT_TRUE(cache_->GetOpenJobBag(0, package, local));
+  EXPECT_EQ(package, FileURI(bag_));
+  EXPECT_EQ(local, FileOf(edit));
+
+  ASSERT_TRUE(opened);
+  TqFile folder;
+  ASSERT_TRUE(opened->GetLocalFolder(&folder));
+  EXPECT_EQ(folder, FileOf(edit));
+  EXPECT_EQ(Text(opened->GetRole()), "proof");
+
+  // Registered already: nothing is exploded, whatever folder is given.
+  fs::path other = dir() / "other";
+  SmartPtr<JobBag> again;
+  ASSERT_EQ(cache_->ExplodeForEdit(bag.Get(), FileOf(other), &again, nullptr, nullptr, true), kResultOk);
+  EXPECT_FALSE(fs::exists(other));
+  ASSERT_TRUE(again);
+  ASSERT_TRUE(again->GetLocalFolder(&folder));
+  EXPECT_EQ(folder, FileOf(edit));
+}
+
+struct ResolverCase {
+  const char* name;
+  bool skipAll;
+  bool conflictResolver;
+  Result result;
+  Tree tree;  // besides Manifest.fvjb
+  bool registered;
+};
+
+TEST_F(ExplodeForEditTest, ResolverAnswersAsATable) {
+  const Tree files = {{"a.txt", "new a"}, {"b.txt", "new b"}, {"c.txt", "new c"}};
+  const Tree existing = {{"a.txt", "old a"}, {"b.txt", "old b"}, {"c.txt", "old c"}};
+  const std::vector<ResolverCase> cases = {
+      {"skip every entry", true, false, kResultOk, existing, true},
+      {"stop at the first conflict", false, true, kResultCancelled, existing, false},
+      {"no conflict resolver overwrites", false, false, kResultOk, files, true},
+  };
+  SmartPtr<JobBag> bag = MakeBag(ManifestText({}), files);
+  ASSERT_TRUE(bag);
+  int n = 0;
+  for (const ResolverCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path edit = dir() / ("edit" + std::to_string(n++));
+    for (const auto& [name, content] : existing) WriteFile(edit / name, content);
+    LambdaLocationResolver skip([](const std::string&, const std::string&, const TqFile&, TqFile&) {
+      return kExplodeLocationSkip;
+    });
+    LambdaConflictResolver stop([](const std::string&, TqFile&) { return kConflictStop; });
+    SmartPtr<JobBag> opened;
+    EXPECT_EQ(cache_->ExplodeForEdit(bag.Get(), FileOf(edit), &opened, c.skipAll ? &skip : nullptr,
+                                     c.conflictResolver ? &stop : nullptr, true),
+              c.result);
+    Tree tree = ListTree(edit);
+    EXPECT_EQ(tree.erase("Manifest.fvjb"), 1u);
+    EXPECT_EQ(tree, c.tree);
+    EXPECT_EQ(cache_->FindOpenJobBag(FileURI(bag_), nullptr), c.registered);
+    EXPECT_EQ(static_cast<bool>(opened), c.result.IsOk());
+    if (c.registered) {
+      ASSERT_EQ(cache_->RemoveOpenJobBag(FileURI(bag_)), kResultOk);
+    }
+  }
+}
+
+TEST_F(ExplodeForEditTest, ArgumentsThatCannotBeExploded) {
+  SmartPtr<JobBag> bag = MakeBag(ManifestText({}), {{"a.txt", "a"}});
+  ASSERT_TRUE(bag);
+  SmartPtr<JobBag> opened = bag;
+  EXPECT_EQ(cache_->ExplodeForEdit(nullptr, FileOf(dir() / "e"), &opened, nullptr, nullptr, true), kResultFailed);
+  EXPECT_FALSE(opened);
+
+  // Reading and writing one folder would truncate every file.
+  for (const fs::path& dest : {bag_, bag_ / "inside", dir()}) {
+    EXPECT_EQ(cache_->ExplodeForEdit(bag.Get(), FileOf(dest), &opened, nullptr, nullptr, true),
+              kResultInvalidArgument)
+        << dest;
+  }
+  EXPECT_EQ(ReadFile(bag_ / "a.txt"), "a");
+  EXPECT_EQ(cache_->GetOpenJobBagCount(), 0u);
+
+  SmartPtr<JobBag> loose = JobBag::Create(FileURI(dir() / "loose.fvjb"), kCreateNoPackage);
+  ASSERT_TRUE(loose);
+  opened = bag;
+  EXPECT_EQ(cache_->ExplodeForEdit(loose.Get(), FileOf(dir() / "e"), &opened, nullptr, nullptr, true), kResultOk);
+  EXPECT_FALSE(opened);
+  EXPECT_FALSE(fs::exists(dir() / "e"));
+}
+
+// Answers from a list, then always the last one; records the statuses asked.
+class ScriptedPackageResolver : public PackageLocationResolver {
+ public:
+  explicit ScriptedPackageResolver(std::vector<std::pair<bool, std::string>> answers) : answers_(std::move(answers)) {}
+  bool ResolveLocation(int32_t status, const TqString&, const URI&, const TqPath& proposed, TqPath& out) override {
+    statuses.push_back(status);
+    proposals.push_back(PathText(proposed));
+    const auto& answer = answers_[std::min(next_++, answers_.size() - 1)];
+    if (!answer.second.empty()) out = EntryPath(answer.second);
+    return answer.first;
+  }
+  std::vector<int32_t> statuses;
+  std::vector<std::string> proposals;
+
+ private:
+  std::vector<std::pair<bool, std::string>> answers_;
+  size_t next_ = 0;
+};
+
+using PackageTest = CacheTestBase;
+
+TEST_F(PackageTest, OutsideAssetsAreCollectedUnderClashFreeNames) {
+  std::vector<std::pair<std::string, std::string>> assets = {{"in", "assets/x.png"}};
+  for (const char* folder : {"f1", "f2", "f3"}) {
+    WriteFile(dir() / folder / "a.png", folder);
+    assets.push_back({std::string("a-") + folder, FileURI(dir() / folder / "a.png").ToString()});
+  }
+  for (const char* folder : {"r1", "r2"}) {
+    WriteFile(dir() / folder / "README", folder);
+    assets.push_back({std::string("readme-") + folder, FileURI(dir() / folder / "README").ToString()});
+  }
+  std::string manifest = ManifestText(assets);
+  SmartPtr<JobBag> bag = MakeBag(manifest, {{"assets/x.png", "X"}, {"External/A.png", "inside"}});
+  ASSERT_TRUE(bag);
+  std::vector<std::string> before = Assets(*bag);
+
+  PackageOptions options;
+  options.collectExternalAssets = true;
+  fs::path out = dir() / "out";
+  ASSERT_EQ(cache_->Package(bag.Get(), FileURI(out), options, nullptr), kResultOk);
+  Tree tree = ListTree(out);
+  tree.erase("Manifest.fvjb");
+  EXPECT_EQ(tree, (Tree{{"assets", "<dir>"}, {"assets/x.png", "X"}, {"External", "<dir>"},
+                        {"External/A.png", "inside"}, {"external", "<dir>"}, {"external/a2.png", "f1"},
+                        {"external/a3.png", "f2"}, {"external/a4.png", "f3"}, {"external/README", "r1"},
+                        {"external/README2", "r2"}}));
+  SmartPtr<JobBag> packaged = JobBag::Open(FileURI(out), 0);
+  ASSERT_TRUE(packaged);
+  EXPECT_EQ(Assets(*packaged),
+            (std::vector<std::string>{"in=assets/x.png[]", "a-f1=external/a2.png[]", "a-f2=external/a3.png[]",
+                                      "a-f3=external/a4.png[]", "readme-r1=external/README[]",
+                                      "readme-r2=external/README2[]"}));
+  EXPECT_EQ(ReadFile(bag_ / "Manifest.fvjb"), manifest);
+  EXPECT_EQ(Assets(*bag), before);
+
+  // Without collecting, outside assets keep their references.
+  options.collectExternalAssets = false;
+  ASSERT_EQ(cache_->Package(bag.Get(), FileURI(dir() / "plain"), options, nullptr), kResultOk);
+  EXPECT_FALSE(fs::exists(dir() / "plain" / "external"));
+  SmartPtr<JobBag> plain = JobBag::Open(FileURI(dir() / "plain"), 0);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(Assets(*plain), before);
+}
+
+TEST_F(PackageTest, ResolverAnswersAreCheckedAndAskedABoundedNumberOfTimes) {
+  WriteFile(dir() / "o1" / "a.png", "1");
+  WriteFile(dir() / "o2" / "b.png", "2");
+  SmartPtr<JobBag> bag = MakeBag(ManifestText({{"one", FileURI(dir() / "o1" / "a.png").ToString()},
+                                               {"two", FileURI(dir() / "o2" / "b.png").ToString()}}),
+                                 {{"taken.png", "t"}});
+  ASSERT_TRUE(bag);
+  PackageOptions options;
+  options.collectExternalAssets = true;
+  // One: empty, then a path that climbs out, then one in use, then a good one.
+  // Two: always an empty path, so its proposal stands in the end.
+  ScriptedPackageResolver resolver(
+      {{true, ""}, {true, "../escape.png"}, {true, "TAKEN.png"}, {true, "docs/pic.png"}, {true, ""}});
+  fs::path out = dir() / "out";
+  ASSERT_EQ(cache_->Package(bag.Get(), FileURI(out), options, &resolver), kResultOk);
+  ASSERT_GT(resolver.statuses.size(), 5u);
+  EXPECT_EQ(std::vector<int32_t>(resolver.statuses.begin(), resolver.statuses.begin() + 6),
+            (std::vector<int32_t>{0, 1, 2, 2, 0, 1}));
+  EXPECT_EQ(resolver.proposals[0], "external/a.png");
+  EXPECT_EQ(resolver.statuses.size(), 4u + 1000u);
+  EXPECT_EQ(ReadFile(out / "docs" / "pic.png"), "1");
+  EXPECT_EQ(ReadFile(out / "external" / "b.png"), "2");
+  EXPECT_FALSE(fs::exists(dir() / "escape.png"));
+}
+
+TEST_F(PackageTest, RefusalsAndFailures) {
+  SmartPtr<JobBag> bag = MakeBag(ManifestText({{"a", "a.txt"}}), {{"a.txt", "a"}});
+  ASSERT_TRUE(bag);
+  PackageOptions options;
+  EXPECT_EQ(cache_->Package(nullptr, FileURI(dir() / "x"), options, nullptr), kResultFailed);
+  for (const fs::path& dest : {bag_, bag_ / "inside", dir()}) {
+    EXPECT_EQ(cache_->Package(bag.Get(), FileURI(dest), options, nullptr), kResultInvalidArgument) << dest;
+  }
+  EXPECT_EQ(ReadFile(bag_ / "a.txt"), "a");
+  EXPECT_FALSE(fs::exists(bag_ / "inside"));
+
+  options.collectExternalAssets = true;
+  SmartPtr<JobBag> remote = MakeBag(ManifestText({{"r", "http://example.com/r.png"}}), {});
+  ASSERT_TRUE(remote);
+  EXPECT_EQ(cache_->Package(remote.Get(), FileURI(dir() / "r"), options, nullptr), kResultFailed);
+  SmartPtr<JobBag> device = MakeBag(ManifestText({{"z", "file:///dev/zero"}}), {});
+  ASSERT_TRUE(device);
+  EXPECT_EQ(cache_->Package(device.Get(), FileURI(dir() / "z"), options, nullptr), kResultIOError);
+}
+
+TEST_F(PackageTest, ForgettingDropsTheEntryAndDeletesOnlyTheRegisteredFolder) {
+  SmartPtr<JobBag> bag = MakeBag(ManifestText({}), {{"a.txt", "a"}});
+  ASSERT_TRUE(bag);
+  fs::path edit = dir() / "edit";
+  SmartPtr<JobBag> opened;
+  ASSERT_EQ(cache_->ExplodeForEdit(bag.Get(), FileOf(edit), &opened, nullptr, nullptr, true), kResultOk);
+  ASSERT_TRUE(opened);
+  fs::create_directories(dir() / "elsewhere");
+  fs::create_directory_symlink(dir() / "elsewhere", edit / "link");
+  WriteFile(dir() / "elsewhere" / "keep.txt", "k");
+
+  PackageOptions options;
+  options.forgetOpenJobBag = true;
+  options.deleteLocalFolder = true;
+  ASSERT_EQ(cache_->Package(opened.Get(), FileURI(dir() / "out"), options, nullptr), kResultOk);
+  EXPECT_EQ(ReadFile(dir() / "out" / "a.txt"), "a");
+  EXPECT_EQ(cache_->GetOpenJobBagCount(), 0u);
+  EXPECT_FALSE(fs::exists(edit));
+  EXPECT_EQ(ReadFile(dir() / "elsewhere" / "keep.txt"), "k") << "links are removed, never followed";
+
+  // Not registered: nothing to forget, which is no failure; the job bag's
+  // own folder is not an explode target and stays.
+  ASSERT_EQ(cache_->Package(bag.Get(), FileURI(dir() / "out2"), options, nullptr), kResultOk);
+  EXPECT_EQ(ReadFile(bag_ / "a.txt"), "a");
+}
+
+// A single-file package whose "format" is entry names and data, one after
+// another: enough to see where Package puts the file and what it leaves.
+class ConcatWriter : public PackageWriter {
+ public:
+  Result Create(const URI& uri, const TqString&) override {
+    file_ = CreateOutputStreamForURI(uri);
+    return file_ ? kResultOk : kResultNoStream;
+  }
+  SmartPtr<OutputStream> OpenOutputStream(const TqPath& path, bool, const EntryInfo*) override {
+    std::string name = PathText(path) + "\n";
+    file_->Write(name.data(), static_cast<uint32_t>(name.size()));
+    return file_;
+  }
+  void Abort() override {}
+  Result RemoveEntry(const TqPath&) override { return kResultFailed; }
+  Result Commit() override {
+    file_.Reset();
+    return kResultOk;
+  }
+
+ private:
+  SmartPtr<OutputStream> file_;
+};
+
+class ConcatCache : public JobBagCacheManagerImpl {
+ public:
+  using JobBagCacheManagerImpl::JobBagCacheManagerImpl;
+
+ protected:
+  PackageWriter* CreateFilePackageWriter() override { return new ConcatWriter(); }
+};
+
+TEST_F(PackageTest, SingleFileIsMovedIntoPlaceBeforeTheCopyIsForgotten) {
+  SmartPtr<JobBag> bag = MakeBag(ManifestText({}), {{"a.txt", "a"}});
+  ASSERT_TRUE(bag);
+  fs::path edit = dir() / "edit";
+  SmartPtr<JobBag> opened;
+  ASSERT_EQ(cache_->ExplodeForEdit(bag.Get(), FileOf(edit), &opened, nullptr, nullptr, true), kResultOk);
+  ASSERT_TRUE(opened);
+  ConcatCache cache(cache_->GetCacheFile());
+  size_t temps = TempFileCount();
+
+  PackageOptions options;
+  options.ucf = true;
+  options.forgetOpenJobBag = true;
+  options.deleteLocalFolder = true;
+  // A folder stands where the file must go: the move fails, and the edited
+  // folder, its entry and no temporary file are what is left.
+  fs::create_directories(dir() / "blocked.ucf" / "x");
+  EXPECT_EQ(cache.Package(opened.Get(), FileURI(dir() / "blocked.ucf"), options, nullptr), kResultFailed);
+  EXPECT_EQ(ReadFile(edit / "a.txt"), "a");
+  EXPECT_TRUE(cache.FindOpenJobBag(FileURI(bag_), nullptr));
+  EXPECT_EQ(TempFileCount(), temps);
+
+  WriteFile(dir() / "job.ucf", "old");
+  ASSERT_EQ(cache.Package(opened.Get(), FileURI(dir() / "job.ucf"), options, nullptr), kResultOk);
+  std::string packaged = ReadFile(dir() / "job.ucf");
+  EXPECT_EQ(packaged.substr(0, 7), "a.txt\na") << "an existing file is replaced";
+  EXPECT_NE(packaged.find("Manifest.fvjb\n<?xml"), std::string::npos);
+  EXPECT_FALSE(cache.FindOpenJobBag(FileURI(bag_), nullptr));
+  EXPECT_FALSE(fs::exists(edit));
+  EXPECT_EQ(TempFileCount(), temps);
+}
+
+}  // namespace
+}  // namespace zeblib

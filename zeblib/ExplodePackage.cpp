@@ -1,0 +1,249 @@
+#include "zeblib/ExplodePackage.h"
+
+#include "zeblib/ExplodeTargets.h"
+#include "zeblib/JobBagImpl.h"
+#include "zeblib/PackageUtils.h"
+#include "zeblib/StreamFactories.h"
+#include "zeblib/URI.h"
+
+namespace zeblib {
+namespace {
+
+using vendra::tqs::kTqPathSlash;
+using vendra::tqs::TqOSTypeAttribute;
+using vendra::tqs::TqTimeAttribute;
+
+struct ExplodeWalk {
+  JobBagPackage* package;
+  TqFile top;  // stands for the package root; references resolve against it
+  DestinationGuard guard;
+  JobBagImpl* jobBag;
+  ExplodeLocationResolver* locationResolver;
+  ExplodeConflictResolver* conflictResolver;
+  bool refused = false;  // an entry was skipped because it could not be written safely
+};
+
+TqPath Join(const TqPath& folder, const TqPath& name) { return folder.IsEmpty() ? name : folder + name; }
+
+// "Manifest.fvjb" in any case: on a case-insensitive disk any of them would
+// overwrite the exploded manifest.
+bool IsManifestName(const TqPath& name) {
+  return CompareNoCase(name.GetPath(kTqPathSlash), GetDefaultManifestPath().GetPath(kTqPathSlash)) == 0;
+}
+
+uint64_t ModificationTime(const TqFile& file) {
+  uint64_t time = 0;
+  file.GetAttribute(TqTimeAttribute::kModified, time);
+  return time;
+}
+
+// The reference of an asset written to `target`: relative to the folder that
+// stands for the package root, or the target's URI when it lies outside.
+bool NewReference(const TqFile& top, const TqFile& target, TqString& reference) {
+  URI topURI;
+  URI targetURI;
+  if (!URI::FromFile(target, targetURI)) return false;
+  TqPath relative;
+  if (URI::FromFile(top, topURI) && topURI.GetRelativePath(targetURI, &relative) && relative.Size() > 0) {
+    reference = relative.GetPath(kTqPathSlash);
+  } else {
+    targetURI.ToString(reference);
+  }
+  return true;
+}
+
+Result CopyEntryToFile(JobBagPackage* package, const TqPath& entry, const TqFile& target) {
+  // The entry first: a read that cannot start must not truncate the target.
+  SmartPtr<InputStream> input = package->OpenInputStream(entry);
+  if (!input) return kResultNoStream;
+  SmartPtr<OutputStream> output = OpenFileForWritingNoFollow(target);
+  if (!output) return kResultNoStream;
+  return CopyStream(input.Get(), output.Get());
+}
+
+Result ExplodeLevel(ExplodeWalk& walk, const TqFile& dest, const TqPath& folder);
+
+Result ExplodeFile(ExplodeWalk& walk, const TqPath& entry, TqFile target, bool shadowLevel) {
+  TqString id;
+  uint32_t index = 0;
+  bool isAsset = walk.jobBag && walk.jobBag->FindAssetByReference(entry.GetPath(kTqPathSlash), &index) &&
+                 walk.jobBag->GetAsset(index, &id, nullptr, nullptr);
+  bool moved = false;
+  bool chosen = false;  // the target is the caller's choice, not one joined from the entry name
+  if (walk.locationResolver) {
+    TqFile out;
+    int32_t answer = walk.locationResolver->ResolveLocation(id, entry, target, out);
+    if (answer == kExplodeLocationSkip) return kResultOk;
+    if (answer == kExplodeLocationUse) {
+      target = out;
+      moved = chosen = true;
+    }
+  }
+  EntryInfo info;
+  walk.package->GetEntryInfo(entry, &info);
+  if (walk.conflictResolver && target.Exists()) {
+    TqFile out;
+    int32_t answer =
+        walk.conflictResolver->ResolveConflict(id, entry, info.time, target, ModificationTime(target), out);
+    if (answer == kConflictStop) return kResultCancelled;
+    if (answer == kConflictUseFile) {
+      target = out;
+      chosen = true;
+    } else if (answer != kConflictOverwrite) {
+      return kResultOk;
+    }
+  }
+  // A target of the caller's choosing may lie anywhere, but is still never
+  // written through a link.
+  bool admitted = chosen ? DestinationGuard::IsPlainFileOrMissing(target) : walk.guard.AdmitsFile(target);
+  if (!admitted) {
+    walk.refused = true;
+    return kResultOk;
+  }
+  if (Result copied = CopyEntryToFile(walk.package, entry, target); copied.Failed()) return copied;
+  // Time 0 means unknown; stamping it would date the file 1601.
+  if (info.time != 0) target.SetAttribute(TqTimeAttribute::kModified, info.time);
+  target.SetAttribute(TqOSTypeAttribute::kType, info.type);
+  target.SetAttribute(TqOSTypeAttribute::kCreator, info.creator);
+  if (!moved || !isAsset || shadowLevel) return kResultOk;
+  TqString reference;
+  if (!NewReference(walk.top, target, reference)) return kResultCannotResolve;
+  return walk.jobBag->SetAsset(index, nullptr, &reference, nullptr);
+}
+
+Result ExplodeLevel(ExplodeWalk& walk, const TqFile& dest, const TqPath& folder) {
+  if (!folder.IsEmpty() && !walk.guard.AdmitsFolder(dest)) {
+    walk.refused = true;
+    return kResultOk;
+  }
+  if (!dest.MakeDirectory(true)) return kResultFailed;
+  bool shadowLevel = IsManifestOrShadowEntry(walk.package, folder);
+  uint32_t count = walk.package->GetChildCount(folder);
+  for (uint32_t i = 0; i < count; ++i) {
+    TqPath name = walk.package->GetChildName(i, folder);
+    if (!IsSafeEntryName(name)) {
+      walk.refused = true;
+      continue;
+    }
+    TqPath entry = Join(folder, name);
+    TqFile target(dest.GetPath() + name);
+    Result result;
+    if (walk.package->HasChildren(entry)) {
+      result = ExplodeLevel(walk, target, entry);
+    } else if (!IsManifestName(name)) {
+      result = ExplodeFile(walk, entry, target, shadowLevel);
+    }
+    if (result.Failed()) return result;
+  }
+  return kResultOk;
+}
+
+struct CopyWalk {
+  JobBagPackage* source;
+  TqPath skip;
+  PackageUpdater* dest;
+  PathSetNoCase* used;
+  const TqFile* destFolder;
+  DestinationGuard guard;
+  bool refused = false;
+};
+
+Result CopyFile(CopyWalk& walk, const TqPath& entry) {
+  EntryInfo info;
+  if (walk.source->GetEntryInfo(entry, &info).Failed()) info.time = 0;
+  SmartPtr<InputStream> input = walk.source->OpenInputStream(entry);
+  if (!input) return kResultNoStream;
+  SmartPtr<OutputStream> output = walk.dest->OpenOutputStream(entry, true, &info);
+  if (!output) return kResultNoStream;
+  if (Result copied = CopyStream(input.Get(), output.Get()); copied.Failed()) return copied;
+  if (walk.used) walk.used->insert(entry);
+  return kResultOk;
+}
+
+Result CopyLevel(CopyWalk& walk, const TqPath& folder) {
+  uint32_t count = walk.source->GetChildCount(folder);
+  for (uint32_t i = 0; i < count; ++i) {
+    TqPath name = walk.source->GetChildName(i, folder);
+    if (walk.destFolder && !IsSafeEntryName(name)) {
+      walk.refused = true;
+      continue;
+    }
+    TqPath entry = Join(folder, name);
+    Result result;
+    if (walk.source->HasChildren(entry)) {
+      result = CopyLevel(walk, entry);
+    } else if (entry == walk.skip) {
+      continue;
+    } else if (walk.destFolder && !walk.guard.AdmitsFile(TqFile(walk.destFolder->GetPath() + entry))) {
+      walk.refused = true;
+    } else {
+      result = CopyFile(walk, entry);  // both streams are released before the next entry
+    }
+    if (result.Failed()) return result;
+  }
+  return kResultOk;
+}
+
+}  // namespace
+
+Result ExplodePackage(JobBagPackage* package, const TqFile& dest, ExplodeLocationResolver* locationResolver,
+                      ExplodeConflictResolver* conflictResolver) {
+  if (!package) return kResultFailed;
+  SmartPtr<JobBagImpl> source;
+  if (SmartPtr<InputStream> manifest = package->OpenInputStream(GetDefaultManifestPath())) {
+    source = JobBagImpl::FromManifestStream(manifest.Get());
+  }
+  TqFile manifestFile(dest.GetPath() + GetDefaultManifestPath());
+  URI uri;
+  if (!URI::FromFile(manifestFile, uri) || !DestinationGuard::IsPlainFileOrMissing(manifestFile)) {
+    return kResultFailed;
+  }
+  SmartPtr<JobBag> exploded = source ? source->CopyTo(&uri) : JobBag::Create(uri, 0);
+  // CopyTo hands back a copy even when its manifest could not be written.
+  URI written;
+  if (!exploded || !exploded->GetLocation(&written, nullptr) || !manifestFile.Exists()) return kResultFailed;
+  return ExplodePackageEntries(package, dest, TqPath(), dynamic_cast<JobBagImpl*>(exploded.Get()),
+                               locationResolver, conflictResolver);
+}
+
+Result ExplodePackageEntries(JobBagPackage* package, const TqFile& dest, const TqPath& folder, JobBagImpl* jobBag,
+                             ExplodeLocationResolver* locationResolver, ExplodeConflictResolver* conflictResolver) {
+  if (!package) return kResultFailed;
+  TqPath top = dest.GetPath();
+  if (folder.Size() > 0 && folder.Size() <= top.Size()) top = top.Subpath(0, top.Size() - folder.Size());
+  ExplodeWalk walk{package, TqFile(top), DestinationGuard(TqFile(top)), jobBag, locationResolver, conflictResolver};
+  if (!walk.top.MakeDirectory(true)) return kResultFailed;
+  walk.guard.Resolve();
+  Result result = ExplodeLevel(walk, dest, folder);
+  return result.IsOk() && walk.refused ? kResultFailed : result;
+}
+
+bool IsManifestOrShadowEntry(JobBagPackage* package, const TqPath& path) {
+  if (path == GetDefaultManifestPath()) return true;
+  if (path.IsEmpty() || !package) return false;
+  TqString last = path.GetComponent(path.Size() - 1).Get();
+  if (last.GetChar(0) != u'_' || path.Size() < 2) return false;
+  TqPath shadowed = path.GetParent();
+  shadowed.Append(vendra::tqs::TqPathComponent(last.Substring(1)));
+  return package->Exists(shadowed);
+}
+
+Result CopyPackage(JobBagPackage* source, const TqPath& skip, PackageUpdater* dest, PathSetNoCase* used,
+                   const TqFile* destFolder) {
+  return CopyPackageEntries(source, TqPath(), skip.IsEmpty() ? GetDefaultManifestPath() : skip, dest, used,
+                            destFolder);
+}
+
+Result CopyPackageEntries(JobBagPackage* source, const TqPath& folder, const TqPath& skip, PackageUpdater* dest,
+                          PathSetNoCase* used, const TqFile* destFolder) {
+  if (!source || !dest) return kResultFailed;
+  CopyWalk walk{source, skip, dest, used, destFolder, DestinationGuard(destFolder ? *destFolder : TqFile())};
+  if (destFolder) {
+    destFolder->MakeDirectory(true);
+    walk.guard.Resolve();
+  }
+  Result result = CopyLevel(walk, folder);
+  return result.IsOk() && walk.refused ? kResultFailed : result;
+}
+
+}  // namespace zeblib

@@ -1,0 +1,52 @@
+// The two walks over a job-bag package: exploding it into a folder, with
+// resolvers that steer where each entry goes, and copying its entries into a
+// package writer.
+//
+// Both stop at the first entry that fails and return its Result; what was
+// written before stays. Entry names are outside input: a name that could
+// leave the destination folder, or a target that is a link, is never written.
+// Such an entry is skipped, every good entry is still written, and the walk
+// then reports kResultFailed.
+#ifndef ZEBLIB_EXPLODEPACKAGE_H_
+#define ZEBLIB_EXPLODEPACKAGE_H_
+
+#include "platform/tqs/TqFile.h"
+#include "platform/tqs/TqPath.h"
+#include "zeblib/ExplodeResolvers.h"
+#include "zeblib/JobBagPackage.h"
+#include "zeblib/PackageOptions.h"
+#include "zeblib/PackageUpdater.h"
+#include "zeblib/Result.h"
+
+namespace zeblib {
+
+class JobBagImpl;
+
+// Writes the package's manifest (or a new, empty one when it does not read)
+// as dest/Manifest.fvjb, then explodes every other file entry below `dest`.
+// kResultCancelled when the conflict resolver says stop.
+Result ExplodePackage(JobBagPackage* package, const TqFile& dest, ExplodeLocationResolver* locationResolver,
+                      ExplodeConflictResolver* conflictResolver);
+
+// Explodes the entries below `folder` (empty for the root) into `dest`, which
+// stands for that folder. An asset that a location resolver moves gets its
+// reference in `jobBag` (when given) changed to the new place, relative to
+// the folder that stands for the package root when it lies inside it.
+Result ExplodePackageEntries(JobBagPackage* package, const TqFile& dest, const TqPath& folder, JobBagImpl* jobBag,
+                             ExplodeLocationResolver* locationResolver, ExplodeConflictResolver* conflictResolver);
+
+// The manifest, or "_name" beside an entry "name" in the same folder.
+bool IsManifestOrShadowEntry(JobBagPackage* package, const TqPath& path);
+
+// Copies every file entry except `skip` (empty: the default manifest path)
+// into `dest`, recording the copied paths in `used` when given. When `dest`
+// writes into a folder, give it as `destFolder`: entries that would land on
+// a link or outside it are then skipped and reported.
+Result CopyPackage(JobBagPackage* source, const TqPath& skip, PackageUpdater* dest, PathSetNoCase* used,
+                   const TqFile* destFolder = nullptr);
+Result CopyPackageEntries(JobBagPackage* source, const TqPath& folder, const TqPath& skip, PackageUpdater* dest,
+                          PathSetNoCase* used, const TqFile* destFolder = nullptr);
+
+}  // namespace zeblib
+
+#endif  // ZEBLIB_EXPLODEPACKAGE_H_

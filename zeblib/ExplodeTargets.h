@@ -1,0 +1,57 @@
+// Checks that keep files written from a package inside the folder they are
+// written into. Entry names come from archives other people made, so a name
+// may try to climb out ("..", "/abs", "a\..\b"), and a folder or file already
+// in the destination may be a symbolic link that leads out of it.
+#ifndef ZEBLIB_EXPLODETARGETS_H_
+#define ZEBLIB_EXPLODETARGETS_H_
+
+#include <string>
+
+#include "platform/tqs/TqFile.h"
+#include "platform/tqs/TqPath.h"
+#include "zeblib/SmartPtr.h"
+#include "zeblib/Stream.h"
+
+namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqPath;
+
+// One plain name that can be joined to a folder without leaving it: not
+// empty, ".", "..", ending in "." or absolute, and free of "/", "\", NUL and
+// control characters.
+bool IsSafeEntryName(const TqPath& name);
+// Every component of a relative entry path passes IsSafeEntryName.
+bool IsSafeEntryPath(const TqPath& path);
+
+// Admits paths that stay inside one destination folder, both by their text
+// and on the disk.
+class DestinationGuard {
+ public:
+  explicit DestinationGuard(const TqFile& top) : top_(top) {}
+
+  // Call once the destination exists: links in the destination's own path
+  // are the caller's choice and are resolved here.
+  void Resolve();
+  // A folder inside the destination; an existing one may be a link only when
+  // it leads to a place inside.
+  bool AdmitsFolder(const TqFile& folder) const;
+  // A file inside the destination that is not an existing link or special file.
+  bool AdmitsFile(const TqFile& file) const;
+  // Any file, wherever it is, that is not an existing link or special file.
+  static bool IsPlainFileOrMissing(const TqFile& file);
+
+ private:
+  bool Inside(const TqFile& path) const;
+
+  TqFile top_;
+  std::string top_real_;
+};
+
+// An output stream on `file`, created or truncated, that never follows a
+// link at the file itself. Missing parent folders are made. Null on failure.
+SmartPtr<OutputStream> OpenFileForWritingNoFollow(const TqFile& file);
+
+}  // namespace zeblib
+
+#endif  // ZEBLIB_EXPLODETARGETS_H_
