@@ -171,7 +171,7 @@ void BM_WritePackage(benchmark::State& state) {
   state.counters["ratio_to_raw_deflate"] = engine / limit;
   state.counters["raw_deflate_MBps"] = state.iterations() * CorpusBytes() / limit / 1e6;
 }
-BENCHMARK(BM_WritePackage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WritePackage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // state.range(0): 0 reads through the temporary file, 1 inflates directly;
 // state.range(1): the size of each Read.
@@ -214,7 +214,7 @@ BENCHMARK(BM_ReadPackage)
     ->ArgsProduct({{0, 1}, {1024, 65536}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 
 double ResidentMiB() {
   long pages = 0, resident = 0;

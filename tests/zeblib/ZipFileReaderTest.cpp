@@ -320,6 +320,7 @@ TEST_F(ZipFileReaderTest, EntriesThatLieAboutTheirDataFail) {
     return cases.back().entry;
   };
   add("bomb: 16 MB declared as 1 KB", zeros, 8).uncompressed_size = 1024;
+  add("1 KB that claims 1 GB", std::string(1 << 20, '\0'), 8).uncompressed_size = 1u << 30;
   add("deflated, wrong CRC", text, 8).crc = 1234;
   add("stored, wrong CRC", text, 0).crc = 1234;
   add("deflated, declared longer", text, 8).uncompressed_size = 5000;
