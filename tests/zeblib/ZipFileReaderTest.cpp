@@ -21,20 +21,7 @@ using zeblib::ZipEntryInfo;
 using ziptest::MemoryIn;
 using ziptest::RawArchive;
 using ziptest::ReadAll;
-
-std::string RandomBytes(size_t size, uint32_t seed) {
-  std::mt19937 gen(seed);
-  std::string s(size, '\0');
-  for (char& c : s) c = static_cast<char>(gen());
-  return s;
-}
-
-std::string Text(size_t size) {
-  std::string s;
-  for (size_t i = 0; s.size() < size; ++i) s += "line " + std::to_string(i % 97) + " of some text\n";
-  s.resize(size);
-  return s;
-}
+using ziptest::Text;
 
 struct Collector : IZipFileReader::Enumerator {
   std::vector<std::string> names;
@@ -66,8 +53,8 @@ class ZipFileReaderTest : public testsupport::TempDirTest {};
 // longer local extra fields of zip, with comments.
 TEST_F(ZipFileReaderTest, ReadsArchivesOfOutsideTools) {
   std::map<std::string, std::string> files = {
-      {"text.txt", Text(200000)}, {"big.txt", Text(5 << 20)}, {"random.bin", RandomBytes(70000, 1)},
-      {"empty.txt", ""},          {"sub/dir/one.txt", "1"},   {"Assets/A.png", RandomBytes(3000, 2)}};
+      {"text.txt", Text(200000)}, {"big.txt", Text(5 << 20)}, {"random.bin", ziptest::Random(70000, 1)},
+      {"empty.txt", ""},          {"sub/dir/one.txt", "1"},   {"Assets/A.png", ziptest::Random(3000, 2)}};
   for (const auto& [name, data] : files) testsupport::WriteFile(dir() / "src" / name, data);
 
   const std::string py = R"(
@@ -229,44 +216,35 @@ TEST_F(ZipFileReaderTest, RefusesDamagedAndHostileArchives) {
   for (size_t cut : {size_t{2}, directory, directory + 10, directory + 46, end, end + 10, end + 21}) {
     cases.emplace_back("cut at " + std::to_string(cut), good.substr(0, cut));
   }
-  std::string s = good;
-  ziptest::Patch32(s, end + 16, static_cast<uint32_t>(good.size() + 100));
-  cases.emplace_back("directory past the end", s);
-  s = good;
-  ziptest::Patch32(s, end + 16, 0xFFFFFFF0);
-  cases.emplace_back("directory offset overflows", s);
-  s = good;
-  ziptest::Patch16(s, end + 8, 4);
-  ziptest::Patch16(s, end + 10, 4);
-  cases.emplace_back("count larger than the directory", s);
-  s = good;
-  ziptest::Patch16(s, end + 8, 0xFFFF);
-  ziptest::Patch16(s, end + 10, 0xFFFF);
-  cases.emplace_back("count overflows", s);
-  s = good;
-  ziptest::Patch16(s, end + 8, 2);
-  cases.emplace_back("split archive", s);
-  s = good;
-  s[directory] = 'Q';
-  cases.emplace_back("central signature", s);
-  s = good;
-  ziptest::Patch16(s, directory + 28, 0xFFFF);
-  cases.emplace_back("name runs past the end", s);
-  s = good;
-  ziptest::Patch16(s, directory + 30, 0xFFF0);
-  cases.emplace_back("extra runs past the end", s);
-  s = good;
-  ziptest::Patch16(s, directory + 32, 0x8000);
-  cases.emplace_back("comment runs past the end", s);
-  s = good;
-  ziptest::Patch16(s, directory + 10, 12);
-  cases.emplace_back("method 12", s);
-  s = good;
-  ziptest::Patch32(s, directory + 42, static_cast<uint32_t>(good.size()));
-  cases.emplace_back("local header past the end", s);
-  s = good;
-  ziptest::Patch32(s, directory + 20, 0xFFFFFFFF);
-  cases.emplace_back("compressed size past the end", s);
+  // Single fields patched in the good archive: offset, width, value.
+  struct Patch {
+    const char* label;
+    size_t at;
+    int width;
+    uint32_t value;
+  } patches[] = {
+      {"directory past the end", end + 16, 4, static_cast<uint32_t>(good.size() + 100)},
+      {"directory offset overflows", end + 16, 4, 0xFFFFFFF0},
+      {"count larger than the directory", end + 8, 4, 0x00040004},
+      {"count overflows", end + 8, 4, 0xFFFFFFFF},
+      {"split archive", end + 8, 2, 2},
+      {"central signature", directory, 4, 0x02014B51},
+      {"name runs past the end", directory + 28, 2, 0xFFFF},
+      {"extra runs past the end", directory + 30, 2, 0xFFF0},
+      {"comment runs past the end", directory + 32, 2, 0x8000},
+      {"method 12", directory + 10, 2, 12},
+      {"local header past the end", directory + 42, 4, static_cast<uint32_t>(good.size())},
+      {"compressed size past the end", directory + 20, 4, 0xFFFFFFFF},
+  };
+  for (const Patch& p : patches) {
+    std::string s = good;
+    if (p.width == 2) {
+      ziptest::Patch16(s, p.at, static_cast<uint16_t>(p.value));
+    } else {
+      ziptest::Patch32(s, p.at, p.value);
+    }
+    cases.emplace_back(p.label, s);
+  }
 
   RawArchive a = base();
   a.entries[2].local_offset = 0;

@@ -25,22 +25,10 @@ using zeblib::SmartPtr;
 using ziptest::Get16;
 using ziptest::Get32;
 using ziptest::Quote;
+using ziptest::Random;
+using ziptest::Text;
 
 constexpr DosDateTime kWhen{0x5A2F, 0x7BC5};  // 2025-01-15 15:30:10
-
-std::string Random(size_t size, uint32_t seed) {
-  std::mt19937 gen(seed);
-  std::string s(size, '\0');
-  for (char& c : s) c = static_cast<char>(gen());
-  return s;
-}
-
-std::string Compressible(size_t size) {
-  std::string s;
-  for (size_t i = 0; s.size() < size; ++i) s += "row " + std::to_string(i % 211) + ", ";
-  s.resize(size);
-  return s;
-}
 
 void WriteEntry(IZipFileWriter& writer, const std::string& name, const std::string& data, bool compress,
                 uint32_t chunk = 1000, const std::string& extra = "", const std::string& comment = "") {
@@ -93,7 +81,7 @@ class ZipFileWriterTest : public testsupport::TempDirTest {
 TEST_F(ZipFileWriterTest, OutsideToolsReadTheArchive) {
   Written w;
   const std::string name = "caf\xC3\xA9/\xC3\xBC.txt";
-  WriteEntry(*w.writer, name, Compressible(5000), true, 1000, "", "a comment");
+  WriteEntry(*w.writer, name, Text(5000), true, 1000, "", "a comment");
   WriteEntry(*w.writer, "plain.bin", Random(3000, 7), false);
   std::string bytes = w.Finish();
   EXPECT_EQ(bytes.substr(0, 4), "PK\x03\x04");
@@ -123,7 +111,7 @@ for i in z.infolist():
   std::string out;
   ASSERT_EQ(ziptest::RunPython(dir(), py, Quote(path), &out), 0) << out;
   char crc_text[9], plain_crc[9];
-  snprintf(crc_text, sizeof crc_text, "%08x", ziptest::Crc(Compressible(5000)));
+  snprintf(crc_text, sizeof crc_text, "%08x", ziptest::Crc(Text(5000)));
   snprintf(plain_crc, sizeof plain_crc, "%08x", ziptest::Crc(Random(3000, 7)));
   char mime_crc[9];
   snprintf(mime_crc, sizeof mime_crc, "%08x", ziptest::Crc("application/epub+zip"));
@@ -142,7 +130,7 @@ TEST_F(ZipFileWriterTest, RoundTripsEverySize) {
   std::vector<std::pair<std::string, std::string>> entries;
   for (size_t size : {0, 1, 1023, 1024, 1025, 1 << 20}) {
     entries.emplace_back("r" + std::to_string(size), Random(size, static_cast<uint32_t>(size)));
-    entries.emplace_back("c" + std::to_string(size), Compressible(size));
+    entries.emplace_back("c" + std::to_string(size), Text(size));
   }
   for (size_t i = 0; i < entries.size(); ++i) {
     WriteEntry(*w.writer, entries[i].first, entries[i].second, i % 3 != 2, i % 2 ? 1024 : 777);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,6 +36,22 @@ inline std::string RawDeflate(const std::string& data, int level = Z_DEFAULT_COM
   deflateEnd(&zs);
   if (rc != Z_STREAM_END) throw std::runtime_error("deflate");
   return out;
+}
+
+// Seeded bytes that do not compress.
+inline std::string Random(size_t size, uint32_t seed) {
+  std::mt19937 gen(seed);
+  std::string s(size, '\0');
+  for (char& c : s) c = static_cast<char>(gen());
+  return s;
+}
+
+// Lines of text that compress well.
+inline std::string Text(size_t size) {
+  std::string s;
+  for (size_t i = 0; s.size() < size; ++i) s += "line " + std::to_string(i % 97) + " of some text\n";
+  s.resize(size);
+  return s;
 }
 
 inline uint32_t Crc(const std::string& data) {
