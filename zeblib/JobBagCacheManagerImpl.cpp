@@ -71,6 +71,28 @@ uint64_t ModificationTime(const TqFile& file) {
   return time;
 }
 
+// Other processes notice a new version of the cache file only by a changed
+// modification time, and two writes within one tick of the file-system clock
+// would share one. So a new version is dated strictly after the one it
+// replaces.
+bool FollowsInTime(const std::string& next, const std::string& current) {
+  struct stat now, before;
+  if (::stat(current.c_str(), &before) != 0) return true;  // nothing to follow
+  if (::stat(next.c_str(), &now) != 0) return false;
+  auto later = [](const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+  };
+  if (later(now.st_mtim, before.st_mtim)) return true;
+  struct timespec times[2] = {before.st_mtim, before.st_mtim};
+  times[1].tv_nsec += 1000;  // the smallest step every time format keeps
+  if (times[1].tv_nsec >= 1000000000) {
+    times[1].tv_nsec -= 1000000000;
+    times[1].tv_sec += 1;
+  }
+  times[0] = times[1];
+  return ::utimensat(AT_FDCWD, next.c_str(), times, 0) == 0;
+}
+
 }  // namespace
 
 JobBagCacheManager* JobBagCacheManager::GetInstance() {
@@ -230,7 +252,7 @@ Result JobBagCacheManagerImpl::SaveCacheFile() {
   SmartPtr<CheckedFileOutputStream> stream = MakeSmart<CheckedFileOutputStream>(fd);
   bool ok = WriteCacheFile(stream.Get()).IsOk();
   ok = stream->Close() && ok;
-  if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
+  if (!ok || !FollowsInTime(temp, target) || ::rename(temp.c_str(), target.c_str()) != 0) {
     ::unlink(temp.c_str());
     return kResultFailed;
   }
