@@ -258,6 +258,38 @@ TEST_F(ZipFileWriterTest, WriteAndSeekFailuresAreNeverSuccess) {
   SmartPtr<IZipFileWriter> writer = CreateZipFileWriter();
   ASSERT_EQ(writer->Start(zeblib::MakeSmart<NoSeek>(), ""), zeblib::kResultIOError);
   EXPECT_EQ(ThrownBy([&] { writer->Finish(); }), "I/O error: Write failure");
+
+  // An entry stream answers with what reached the archive.
+  writer = CreateZipFileWriter();
+  ASSERT_EQ(writer->Start(zeblib::MakeSmart<MemoryOutputStream>(200), ""), zeblib::kResultOk);
+  SmartPtr<OutputStream> s = writer->AddSubStream("a", false, nullptr, 0, nullptr, 0, nullptr, 0);
+  std::string data(500, 'd');
+  uint32_t accepted = s->Write(data.data(), 500);
+  EXPECT_LT(accepted, 500u);
+  EXPECT_EQ(s->Tell(), static_cast<int32_t>(accepted));
+  s.Reset();
+  EXPECT_EQ(ThrownBy([&] { writer->Finish(); }), "I/O error: Write failure");
+}
+
+// Past 2 GiB the 32-bit signed positions no longer hold: the writer refuses
+// to go on rather than write offsets that wrap.
+TEST_F(ZipFileWriterTest, RefusesToGrowPast2GiB) {
+  // Starts 1000 bytes short of the limit.
+  class NearTheLimit : public MemoryOutputStream {
+    const int64_t shift_ = 0x7FFFFFFF - 1000;
+    int32_t Tell() override {
+      int64_t position = MemoryOutputStream::Tell() + shift_;
+      return position > 0x7FFFFFFF ? -1 : static_cast<int32_t>(position);
+    }
+    bool Seek(int32_t offset, uint32_t origin) override {
+      return MemoryOutputStream::Seek(static_cast<int32_t>(offset - (origin == zeblib::kSeekBegin ? shift_ : 0)),
+                                      origin);
+    }
+  };
+  SmartPtr<IZipFileWriter> writer = CreateZipFileWriter();
+  ASSERT_EQ(writer->Start(zeblib::MakeSmart<NearTheLimit>(), ""), zeblib::kResultOk);
+  WriteEntry(*writer, "big", std::string(2000, 'b'), false);
+  EXPECT_EQ(ThrownBy([&] { writer->Finish(); }), "Rarer: Archive too large!");
 }
 
 TEST_F(ZipFileWriterTest, RefusesMoreEntriesThanTheFormatCounts) {
