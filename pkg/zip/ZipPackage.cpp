@@ -1,0 +1,637 @@
+#include "pkg/zip/ZipPackage.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "pkg/IPkgClientOptions.h"
+#include "pkg/IPkgFileSystem.h"
+#include "pkg/IPkgStream.h"
+#include "pkg/PackageException.h"
+#include "pkg/zip/ZipPackageFactory.h"
+#include "pkg/zip/ZipPkgEntry.h"
+#include "pkg/zip/ZipPkgEntryIterator.h"
+#include "pkg/zip/ZipPkgFile.h"
+#include "pkg/zip/ZpCentralDir.h"
+#include "pkg/zip/ZpCentralDirEntry.h"
+#include "pkg/zip/ZpFileIO.h"
+#include "pkg/zip/ZpLocalFileEntry.h"
+
+namespace pkg::zip {
+
+namespace {
+
+constexpr char kMimetype[] = "mimetype";
+// "mimetype" is read no further than this: it holds one short word.
+constexpr size_t kMimetypePrefix = 256;
+constexpr size_t kMaxComment = 65534;
+
+template <class T>
+ZipPackage::EntryHandle Adopt(T* entry) {
+  // The table's handle holds the entry's first reference.
+  return ZipPackage::EntryHandle(entry, SPRefType::DeleteRefType<ZipPkgEntry>());
+}
+
+bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+std::string FirstWord(const std::string& text) {
+  size_t begin = 0;
+  while (begin < text.size() && IsSpace(text[begin])) ++begin;
+  size_t end = begin;
+  while (end < text.size() && !IsSpace(text[end])) ++end;
+  return text.substr(begin, end - begin);
+}
+
+}  // namespace
+
+ZipPackage::ZipPackage(const std::shared_ptr<IPkgFSFile>& file, IPkgClientOptions* options,
+                       IXMLParser* parser)
+    : BasePackage(file->GetFileSystem(), file->GetFileName(), file->GetOpenMode(), options,
+                  parser) {
+  package_file_ = file;
+}
+
+ZipPackage::ZipPackage(IPkgFileSystem* file_system, std::shared_ptr<IPkgFSFileName> name,
+                       uint32_t mode, IPkgClientOptions* options, IXMLParser* parser)
+    : BasePackage(file_system, std::move(name), mode, options, parser) {}
+
+ZipPackage::~ZipPackage() { DetachEntries(); }
+
+void ZipPackage::DetachEntries() {
+  for (auto& [name, entry] : entries_) entry->Detach();
+  for (auto& entry : pending_) entry->Detach();
+  for (auto& entry : update_list_) entry->Detach();
+}
+
+void ZipPackage::AttachFile(std::shared_ptr<IPkgFSFile> file) { package_file_ = std::move(file); }
+
+ZipPackageFactory* ZipPackage::Factory() const { return ZipPackageFactory::GetInstance(); }
+
+std::string ZipPackage::Canonical(const std::string& path) const {
+  return Factory()->CanonicalizePath(path, false);
+}
+
+std::shared_ptr<ZpCentralDirEntry> ZipPackage::FindCurrentRecord(const std::string& name) const {
+  return current_dir_ != nullptr ? current_dir_->FindEntry(name) : nullptr;
+}
+
+// Loading and the "mimetype" rule.
+
+void ZipPackage::Load() {
+  if ((open_mode_ & (kPkgModeIn | kPkgModeTruncate)) == kPkgModeIn) {
+    if (!Factory()->IsPackageFile(package_file_)) ThrowPackageError(kErrNotValidPackage);
+    auto dir = std::make_shared<ZpCentralDir>(false);
+    dir->ReadEndRecord(*package_file_, properties_);
+    dir->ReadZip64EndRecord(*package_file_);
+    dir->ReadEntries(*package_file_, properties_);
+    current_dir_ = std::move(dir);
+    const uint32_t option = GetOption(kPkgOptConformance);
+    open_ = true;
+    root_ = GetDirectory("/", false);
+    CheckMimetype(option);
+  } else {
+    current_dir_ = std::make_shared<ZpCentralDir>(true);
+    open_ = true;
+    root_ = GetDirectory("/", false);
+  }
+}
+
+void ZipPackage::CheckMimetype(uint32_t option) {
+  if (GetEntryType(kMimetype) != kPkgEntryFile) {
+    if ((option & kPkgConformFail) != 0) ThrowPackageError(kErrMissingMimetype);
+    if ((option & kPkgConformRepair) != 0) repair_ = true;
+    conformance_ = kErrMissingMimetype;
+    return;
+  }
+  auto file = GetFile(kMimetype, true);
+  auto* entry = dynamic_cast<ZipPkgFile*>(file.get());
+  const auto& record = entry->CurrentRecord();
+  const bool conformant = record != nullptr && record->Header().method == 0 &&
+                          entry->CommittedHeader().Header().method == 0 &&
+                          record->GetLocalHeaderOffset() == 0;
+  if (conformant) {
+    mimetype_in_place_ = true;
+  } else if ((option & kPkgConformFail) != 0) {
+    ThrowPackageError(kErrInvalidMimetype);
+  } else if ((option & kPkgConformRepair) != 0) {
+    RepairMimetype();
+    repair_ = true;
+  } else {
+    conformance_ = kErrInvalidMimetype;
+  }
+}
+
+std::string ZipPackage::ReadMimetypeWord() {
+  auto stream = GetFile(kMimetype, true)->OpenStream(kPkgModeIn, false);
+  std::string prefix(kMimetypePrefix, '\0');
+  std::streamsize got = stream->rdbuf()->sgetn(prefix.data(), kMimetypePrefix);
+  prefix.resize(static_cast<size_t>(std::max<std::streamsize>(got, 0)));
+  stream->Close();
+  return FirstWord(prefix);
+}
+
+void ZipPackage::RepairMimetype() {
+  const std::string word = ReadMimetypeWord();
+  auto found = entries_.find(kMimetype);
+  if (found == entries_.end() || current_dir_->FindEntry(kMimetype) != found->second->CurrentRecord()) {
+    ThrowPackageError(kErrIllegalState);
+  }
+  RemoveEntry(kMimetype);
+  found->second->Detach();
+  entries_.erase(found);
+  SetMimeType(word);
+}
+
+void ZipPackage::EnforceConformance(const std::string& name, bool must_exist) {
+  if ((GetOption(kPkgOptConformance) & kPkgConformRepair) == 0) return;
+  const bool is_mimetype = name == kMimetype;
+  if (in_update_) {
+    if (entries_.size() == 1 && !is_mimetype) ThrowPackageError(kErrConformance);
+    return;
+  }
+  if (conformance_ == kErrMissingMimetype) {
+    if (!is_mimetype || must_exist) ThrowPackageError(kErrConformance);
+    conformance_ = 0;
+    return;
+  }
+  if (!is_mimetype && !ZipPkgEntryIteratorImpl(this, nullptr, std::string()).IsValid()) {
+    ThrowPackageError(kErrConformance);
+  }
+}
+
+// Lookups.
+
+uint32_t ZipPackage::GetEntryType(const std::string& path) {
+  CheckOpen();
+  const std::string name = Canonical(path);
+  auto found = entries_.find(name);
+  if (found != entries_.end()) {
+    return found->second->IsRemoved() ? kPkgEntryNone : found->second->GetType();
+  }
+  if (current_dir_->FindEntry(name) == nullptr) return kPkgEntryNone;
+  return name.back() == '/' ? kPkgEntryDirectory : kPkgEntryFile;
+}
+
+uint32_t ZipPackage::GetEntryTypeRelative(const std::string& path,
+                                          const std::shared_ptr<IPkgDirectory>& dir) {
+  CheckOpen();
+  return GetEntryType(ResolveRelativePath(path, dir.get()));
+}
+
+std::shared_ptr<IPkgFile> ZipPackage::GetFile(const std::string& path, bool must_exist) {
+  CheckOpen();
+  const std::string name = Canonical(path);
+  EnforceConformance(name, must_exist);
+  auto found = entries_.find(name);
+  if (found != entries_.end()) {
+    ZipPkgFile* file = found->second->AsZipFile();
+    if (file == nullptr) ThrowPackageError(kErrUnsupportedOperation);
+    return MakeEntryHandle<IPkgFile>(file);
+  }
+  auto* file = new ZipPkgFile(this, name, must_exist);
+  EntryHandle handle = Adopt(file);
+  entries_.emplace(name, handle);
+  return MakeEntryHandle<IPkgFile>(file);
+}
+
+std::shared_ptr<IPkgFile> ZipPackage::GetFileRelative(const std::string& path,
+                                                      const std::shared_ptr<IPkgDirectory>& dir,
+                                                      bool must_exist) {
+  CheckOpen();
+  return GetFile(ResolveRelativePath(path, dir.get()), must_exist);
+}
+
+std::shared_ptr<IPkgDirectory> ZipPackage::GetDirectory(const std::string& path, bool must_exist) {
+  CheckOpen();
+  std::string with_slash = path;
+  if (!with_slash.empty() && with_slash.back() != '/') with_slash += '/';
+  const std::string name = Canonical(with_slash);
+  auto found = entries_.find(name);
+  if (found != entries_.end()) {
+    if (found->second->AsZipFile() != nullptr) ThrowPackageError(kErrUnsupportedOperation);
+    return MakeEntryHandle<IPkgDirectory>(static_cast<ZipPkgDirectory*>(found->second.get()));
+  }
+  auto* dir = new ZipPkgDirectory(this, name, must_exist);
+  EntryHandle handle = Adopt(dir);
+  entries_.emplace(name, handle);
+  return MakeEntryHandle<IPkgDirectory>(dir);
+}
+
+std::shared_ptr<IPkgDirectory> ZipPackage::GetDirectoryRelative(
+    const std::string& path, const std::shared_ptr<IPkgDirectory>& dir, bool must_exist) {
+  CheckOpen();
+  return GetDirectory(ResolveRelativePath(path, dir.get()), must_exist);
+}
+
+std::shared_ptr<IPkgDirectory> ZipPackage::GetRootDirectory() {
+  CheckOpen();
+  return root_;
+}
+
+std::string ZipPackage::ResolveRelativePath(const std::string& path, const IPkgDirectory* dir) {
+  if (!path.empty() && path[0] == '/') return path;
+  const std::string base = dir != nullptr ? dir->GetName() : std::string();
+  if (base.empty()) return path;
+  return base.back() == '/' ? base + path : base + "/" + path;
+}
+
+std::shared_ptr<IPkgEntryIteratorImpl> ZipPackage::GetEntryIterator(
+    const std::shared_ptr<IPkgDirectory>& dir, const std::string& pattern) {
+  CheckOpen();
+  if (!pattern.empty()) ThrowPackageError(kErrNotImplemented);
+  return std::make_shared<ZipPkgEntryIteratorImpl>(this, dir, pattern);
+}
+
+ZipPackage::EntryHandle ZipPackage::MakeEntry(const std::shared_ptr<ZpCentralDirEntry>& record) {
+  auto found = entries_.find(record->GetName());
+  if (found != entries_.end()) return found->second;
+  EntryHandle handle = record->IsDirectory() ? Adopt(new ZipPkgDirectory(this, record))
+                                             : Adopt(new ZipPkgFile(this, record));
+  entries_.emplace(record->GetName(), handle);
+  return handle;
+}
+
+// "mimetype" and package properties.
+
+void ZipPackage::SetMimeType(const std::string& media_type) {
+  CheckOpen();
+  auto file = GetFile(kMimetype, false);
+  file->SetCompressionMethod(kPkgMethodStored);
+  auto stream = file->OpenStream(kPkgModeOut, false);
+  const std::string text = media_type.substr(0, media_type.find('\0'));
+  try {
+    stream->rdbuf()->sputn(text.data(), static_cast<std::streamsize>(text.size()));
+  } catch (...) {
+    try {
+      stream->Close();
+    } catch (...) {
+    }
+    throw;
+  }
+  stream->Close();
+}
+
+std::string ZipPackage::GetMimeType() {
+  CheckOpen();
+  if (GetEntryType(kMimetype) != kPkgEntryFile) return std::string();
+  return ReadMimetypeWord();
+}
+
+std::string ZipPackage::GetProperty(uint32_t key) {
+  CheckOpen();
+  if (key == PkgPropZipComment) return properties_.GetZipProperty("/", key, nullptr);
+  return BasePackage::GetProperty(key);
+}
+
+void ZipPackage::SetProperty(uint32_t key, const std::string& value) {
+  CheckOpen();
+  if (key == PkgPropZipComment) {
+    if (value.size() > kMaxComment) ThrowPackageError(kErrBadArgument);
+    properties_.SetZipProperty("/", key, value, false);
+    return;
+  }
+  BasePackage::SetProperty(key, value);
+}
+
+// Entry bookkeeping.
+
+bool ZipPackage::IsPending(const ZipPkgEntry* entry) const {
+  return pending_set_.count(entry) != 0;
+}
+
+void ZipPackage::RegisterChangedEntry(ZipPkgEntry* entry) {
+  if (in_update_) {
+    entry->SetInUpdateList(true);
+    if (update_set_.insert(entry).second) {
+      update_list_.push_back(MakeEntryHandle<ZipPkgEntry>(entry));
+    }
+    return;
+  }
+  modified_ = true;
+  entry->SetModifiedFlag(true);
+  if (pending_set_.insert(entry).second) pending_.push_back(MakeEntryHandle<ZipPkgEntry>(entry));
+}
+
+void ZipPackage::RegisterModifiedEntry(ZipPkgEntry* entry) {
+  if (!in_update_) {
+    modified_ = true;
+    entry->SetModifiedFlag(true);
+    return;
+  }
+  if (!entry->IsInUpdateList()) {
+    entry->SetInUpdateList(true);
+    if (update_set_.insert(entry).second) {
+      update_list_.push_back(MakeEntryHandle<ZipPkgEntry>(entry));
+    }
+  }
+}
+
+void ZipPackage::UnregisterUpdateEntry(ZipPkgEntry* entry) {
+  if (!entry->IsInUpdateList() || update_set_.erase(entry) == 0) return;
+  auto it = std::find_if(update_list_.begin(), update_list_.end(),
+                         [entry](const EntryHandle& e) { return e.get() == entry; });
+  if (it != update_list_.end()) update_list_.erase(it);
+}
+
+void ZipPackage::RemoveEntry(const std::string& name) {
+  auto found = entries_.find(name);
+  if (in_update_) {
+    update_dir_->RemoveEntry(name);
+    if (found != entries_.end()) found->second->ForgetPendingRecord();
+  } else {
+    if (current_dir_->RemoveEntry(name)) removed_in_place_ = true;
+    if (found != entries_.end()) found->second->ForgetCurrentRecord();
+  }
+}
+
+// The update cycle.
+
+void ZipPackage::StartUpdate(bool target_written) {
+  update_dir_ = std::make_shared<ZpCentralDir>(true);
+  in_update_ = true;
+  direct_writer_ = nullptr;
+  target_written_ = target_written;
+  mimetype_in_place_ = false;
+}
+
+// Every entry reaches the target at most once per update: an entry changed
+// outside an update is both modified in the directory and pending.
+void ZipPackage::CommitOnce(ZipPkgEntry* entry) {
+  if (!entry->IsRemoved() && entry->PendingRecord() == nullptr) entry->Commit();
+}
+
+// Unchanged entries keep their data where it is; only their records move
+// into the new directory.
+void ZipPackage::CopyUnchangedRecords() {
+  const auto records = current_dir_->GetEntries();
+  for (const auto& record : records) {
+    EntryHandle entry = MakeEntry(record);
+    if (entry->IsRemoved()) continue;
+    if (entry->IsModified()) {
+      if (!saving_) CommitOnce(entry.get());
+    } else if (entry->PendingRecord() == nullptr && entry->CurrentRecord() != nullptr) {
+      auto copy = std::make_shared<ZpCentralDirEntry>(*entry->CurrentRecord());
+      entry->SetPendingRecord(copy);
+      update_dir_->AddEntry(std::move(copy));
+    }
+  }
+}
+
+void ZipPackage::BeginUpdate() {
+  CheckOpen();
+  if (in_update_) ThrowPackageError(kErrUpdateInProgress);
+  update_mode_ = open_mode_;
+  update_target_ = package_file_;
+  StartUpdate(false);
+  CopyUnchangedRecords();
+  const auto pending = pending_;
+  for (const auto& entry : pending) CommitOnce(entry.get());
+  properties_.BeginUpdate();
+}
+
+bool ZipPackage::IsPackageFileName(const std::shared_ptr<IPkgFSFileName>& name) const {
+  if (name == nullptr || package_file_name_ == nullptr) return false;
+  namespace fs = std::filesystem;
+  const fs::path mine(package_file_name_->GetName());
+  const fs::path theirs(name->GetName());
+  std::error_code ec;
+  if (fs::exists(theirs, ec) && fs::exists(mine, ec)) return fs::equivalent(mine, theirs, ec);
+  return fs::weakly_canonical(mine, ec) == fs::weakly_canonical(theirs, ec);
+}
+
+void ZipPackage::BeginUpdateToFile(const std::shared_ptr<IPkgFSFileName>& name, uint32_t mode) {
+  CheckOpen();
+  if (in_update_) ThrowPackageError(kErrUpdateInProgress);
+  if ((mode & kPkgModeOut) == 0) ThrowPackageError(kErrUpdateRequiresWrite);
+  // Opening the package's own file for writing would truncate it while it
+  // is still being read.
+  if (IsPackageFileName(name)) ThrowPackageError(kErrBadArgument);
+  update_target_ = file_system_->OpenFile(name, mode);
+  update_mode_ = mode;
+  separate_target_ = true;
+  BeginRewrite();
+}
+
+void ZipPackage::BeginUpdateToPath(const std::string& path, uint32_t mode) {
+  CheckOpen();
+  BeginUpdateToFile(file_system_->MakeFileName(path), mode);
+}
+
+void ZipPackage::BeginRewrite() {
+  StartUpdate(false);
+  if (repair_) {
+    if (pending_.empty() || pending_.front()->Name() != kMimetype ||
+        pending_.front()->AsZipFile() == nullptr) {
+      ThrowPackageError(kErrMissingMimetype);
+    }
+    CommitOnce(pending_.front().get());
+  }
+  const auto records = current_dir_->GetEntries();
+  for (const auto& record : records) CommitOnce(MakeEntry(record).get());
+  const auto pending = pending_;
+  for (const auto& entry : pending) CommitOnce(entry.get());
+  properties_.BeginUpdate();
+}
+
+void ZipPackage::Save() {
+  CheckOpen();
+  if (in_update_) ThrowPackageError(kErrUpdateInProgress);
+  update_mode_ = open_mode_;
+  update_target_ = package_file_;
+  StartUpdate(true);
+  saving_ = true;
+  save_old_dir_offset_ = current_dir_->GetOffset();
+  save_old_end_ = 0;
+  if (package_file_->CanSeek()) {
+    package_file_->Seek(0, kPkgSeekEnd);
+    save_old_end_ = static_cast<uint64_t>(package_file_->Tell());
+  }
+  try {
+    CopyUnchangedRecords();
+    // New data goes after the old end; the space of the old directory is
+    // taken back only once the new one stands (CompactAfterSave).
+    const auto pending = pending_;
+    for (const auto& entry : pending) CommitOnce(entry.get());
+    properties_.BeginUpdate();
+    CommitUpdate();
+  } catch (...) {
+    saving_ = false;
+    throw;
+  }
+  saving_ = false;
+}
+
+void ZipPackage::WriteDirectory() {
+  IPkgFSFile& target = *update_target_;
+  if (target.CanSeek()) target.Seek(0, kPkgSeekEnd);
+  update_dir_->WriteEntries(target, properties_);
+  update_dir_->WriteEndRecord(target, properties_);
+  target.Flush();
+}
+
+void ZipPackage::CompactAfterSave() {
+  IPkgFSFile& file = *update_target_;
+  if (!file.CanSeek() || save_old_end_ == 0 || save_old_dir_offset_ >= save_old_end_) return;
+  file.Seek(0, kPkgSeekEnd);
+  const uint64_t new_end = static_cast<uint64_t>(file.Tell());
+  const uint64_t gap = save_old_end_ - save_old_dir_offset_;
+  const uint64_t appended = new_end - save_old_end_;
+  // Only when everything new fits into the space of the old directory: the
+  // directory at the file's end then stays intact until the cut.
+  if (appended > gap) return;
+  const uint64_t data_end = update_dir_->GetOffset();
+  std::vector<char> block(64 * 1024);
+  for (uint64_t from = save_old_end_; from < data_end;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(block.size(), data_end - from));
+    ZpSeekTo(file, from, kErrReadingFile);
+    ZpReadExact(file, block.data(), n, kErrReadingFile);
+    ZpSeekTo(file, from - gap, kErrWritingFile);
+    ZpWriteAll(file, block.data(), n);
+    from += n;
+  }
+  for (const auto& record : update_dir_->GetEntries()) {
+    if (record->GetLocalHeaderOffset() >= save_old_end_) {
+      record->SetLocalHeaderOffset(record->GetLocalHeaderOffset() - gap);
+    }
+  }
+  ZpSeekTo(file, data_end - gap, kErrWritingFile);
+  update_dir_->WriteEntries(file, properties_);
+  update_dir_->WriteEndRecord(file, properties_);
+  file.Flush();
+  file.Truncate(file.Tell());
+}
+
+void ZipPackage::CommitUpdate() {
+  CheckOpen();
+  if (!in_update_) ThrowPackageError(kErrUpdateNotInProgress);
+  if (properties_.IsSnapshotTaken()) {
+    properties_.Save();
+    properties_.CommitUpdate();
+  }
+  if (direct_writer_ != nullptr) direct_writer_->CloseAllStreams();
+  const auto update_list = update_list_;
+  for (const auto& entry : update_list) {
+    if (!entry->IsRemoved()) entry->Commit();
+  }
+  in_update_ = false;
+  // Removals and changed record fields must reach the file even when no
+  // entry data was written.
+  if (!target_written_ && (removed_in_place_ || properties_.HasDirtyZipProperties())) {
+    target_written_ = true;
+  }
+  if (target_written_ && update_target_ != nullptr) {
+    WriteDirectory();
+    if (saving_) CompactAfterSave();
+    AcceptCommit();
+  } else {
+    DropUpdate();
+  }
+  separate_target_ = false;
+}
+
+void ZipPackage::AcceptCommit() {
+  modified_ = false;
+  package_file_ = std::move(update_target_);
+  update_target_.reset();
+  package_file_name_ = package_file_->GetFileName();
+  open_mode_ = update_mode_;
+  current_dir_ = std::move(update_dir_);
+  update_dir_.reset();
+  pending_.clear();
+  pending_set_.clear();
+  update_list_.clear();
+  update_set_.clear();
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->second->IsRemoved()) {
+      it = entries_.erase(it);
+    } else {
+      it->second->AcceptUpdate();
+      ++it;
+    }
+  }
+  properties_.ClearZipDirty();
+  removed_in_place_ = false;
+  repair_ = false;
+}
+
+// Nothing reached the target: the package stays as it was, and entries
+// forget the records the update had prepared for them.
+void ZipPackage::DropUpdate() {
+  for (auto& [name, entry] : entries_) entry->DiscardUpdate();
+  for (auto& entry : pending_) entry->DiscardUpdate();
+  update_list_.clear();
+  update_set_.clear();
+  update_dir_.reset();
+  update_target_.reset();
+}
+
+void ZipPackage::AbortUpdate() {
+  CheckOpen();
+  if (!in_update_) ThrowPackageError(kErrUpdateNotInProgress);
+  if (direct_writer_ != nullptr) {
+    try {
+      direct_writer_->CloseAllStreams();
+    } catch (...) {
+    }
+    direct_writer_ = nullptr;
+  }
+  in_update_ = false;
+  separate_target_ = false;
+  for (const auto& entry : update_list_) {
+    if (IsPending(entry.get())) continue;
+    auto found = entries_.find(entry->Name());
+    if (found != entries_.end() && found->second == entry) {
+      entry->DiscardUpdate();
+      entries_.erase(found);
+    }
+  }
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    ZipPkgEntry& entry = *it->second;
+    const bool made_in_update = entry.PendingRecord() != nullptr && entry.CurrentRecord() == nullptr;
+    entry.DiscardUpdate();
+    if (made_in_update && !IsPending(&entry)) {
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto& entry : pending_) entry->DiscardUpdate();
+  update_list_.clear();
+  update_set_.clear();
+  update_dir_.reset();
+  update_target_.reset();
+  properties_.AbortUpdate();
+}
+
+void ZipPackage::SaveAsFile(const std::shared_ptr<IPkgFSFileName>& name, uint32_t mode) {
+  BeginUpdateToFile(name, mode);
+  CommitUpdate();
+}
+
+void ZipPackage::SaveAsPath(const std::string& path, uint32_t mode) {
+  CheckOpen();
+  SaveAsFile(file_system_->MakeFileName(path), mode);
+}
+
+void ZipPackage::Close() { DoClose(); }
+
+void ZipPackage::DoClose() {
+  CheckOpen();
+  current_dir_.reset();
+  for (auto& [name, entry] : entries_) {
+    if (ZipPkgFile* file = entry->AsZipFile()) {
+      try {
+        file->CloseAllStreams();
+      } catch (...) {
+      }
+    }
+  }
+  open_ = false;
+  std::shared_ptr<IPkgFSFile> file = std::move(package_file_);
+  package_file_.reset();
+  if (file != nullptr) file->Close();
+}
+
+}  // namespace pkg::zip

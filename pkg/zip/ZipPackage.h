@@ -1,0 +1,158 @@
+// A package kept as a ZIP archive (with ZIP64): its entry table, the
+// "mimetype" conformance rule and the update cycle.
+//
+// Entries changed outside an update wait on the pending list with their
+// data in temporary files. An update writes entries into the update target
+// one after another (the package's own file, after its old end, or another
+// file), each written once; CommitUpdate then appends the central directory
+// and makes it current, AbortUpdate drops what the update did and keeps the
+// pending changes. A failed step leaves the update in progress and the
+// package file with a valid directory; the caller aborts.
+//
+// The conformance option (kPkgOptConformance) asks that "mimetype" be a
+// stored first entry; without it a non-conformant package still opens and
+// GetConformanceError tells what is wrong.
+#ifndef PKG_ZIP_ZIPPACKAGE_H_
+#define PKG_ZIP_ZIPPACKAGE_H_
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "pkg/BasePackage.h"
+
+namespace pkg::zip {
+
+class ZipPackageFactory;
+class ZipPkgEntry;
+class ZipPkgFile;
+class ZpCentralDir;
+class ZpCentralDirEntry;
+
+class ZipPackage : public BasePackage {
+ public:
+  using EntryHandle = std::shared_ptr<ZipPkgEntry>;
+
+  // Over a file that is already open: mode, file system and name from it.
+  ZipPackage(const std::shared_ptr<IPkgFSFile>& file, IPkgClientOptions* options,
+             IXMLParser* parser);
+  // Over a named file that the factory opens afterwards (AttachFile).
+  ZipPackage(IPkgFileSystem* file_system, std::shared_ptr<IPkgFSFileName> name, uint32_t mode,
+             IPkgClientOptions* options, IXMLParser* parser);
+  ~ZipPackage() override;
+  ZipPackage(const ZipPackage&) = delete;
+  ZipPackage& operator=(const ZipPackage&) = delete;
+
+  void AttachFile(std::shared_ptr<IPkgFSFile> file);
+  // Reads the directory (modes 1 and 3) or starts empty, and checks
+  // "mimetype".
+  void Load();
+
+  // IPackage
+  void BeginUpdateToFile(const std::shared_ptr<IPkgFSFileName>& name, uint32_t mode) override;
+  void BeginUpdateToPath(const std::string& path, uint32_t mode) override;
+  void BeginUpdate() override;
+  void Save() override;
+  void CommitUpdate() override;
+  void AbortUpdate() override;
+  void SaveAsFile(const std::shared_ptr<IPkgFSFileName>& name, uint32_t mode) override;
+  void SaveAsPath(const std::string& path, uint32_t mode) override;
+  void Close() override;
+  void DoClose() override;
+  uint32_t GetEntryTypeRelative(const std::string& path,
+                                const std::shared_ptr<IPkgDirectory>& dir) override;
+  uint32_t GetEntryType(const std::string& path) override;
+  std::shared_ptr<IPkgFile> GetFileRelative(const std::string& path,
+                                            const std::shared_ptr<IPkgDirectory>& dir,
+                                            bool must_exist) override;
+  std::shared_ptr<IPkgFile> GetFile(const std::string& path, bool must_exist) override;
+  std::shared_ptr<IPkgDirectory> GetDirectoryRelative(const std::string& path,
+                                                      const std::shared_ptr<IPkgDirectory>& dir,
+                                                      bool must_exist) override;
+  std::shared_ptr<IPkgDirectory> GetDirectory(const std::string& path, bool must_exist) override;
+  std::shared_ptr<IPkgDirectory> GetRootDirectory() override;
+  void SetMimeType(const std::string& media_type) override;
+  std::string GetMimeType() override;
+  std::string GetProperty(uint32_t key) override;
+  void SetProperty(uint32_t key, const std::string& value) override;
+  uint32_t GetConformanceError() const override { return conformance_; }
+  std::shared_ptr<IPkgEntryIteratorImpl> GetEntryIterator(
+      const std::shared_ptr<IPkgDirectory>& dir, const std::string& pattern) override;
+
+  // Entry bookkeeping for entries and their streams.
+  void RegisterChangedEntry(ZipPkgEntry* entry);
+  void RegisterModifiedEntry(ZipPkgEntry* entry);
+  void UnregisterUpdateEntry(ZipPkgEntry* entry);
+  // Takes the first record of that name out of the update's directory (in
+  // an update) or the current one; the entry stays in the table.
+  void RemoveEntry(const std::string& name);
+  // The table's entry for a record, made when absent.
+  EntryHandle MakeEntry(const std::shared_ptr<ZpCentralDirEntry>& record);
+  static std::string ResolveRelativePath(const std::string& path, const IPkgDirectory* dir);
+
+  // State the entries and streams work with.
+  bool InUpdate() const { return in_update_; }
+  ZipPkgFile* DirectWriter() const { return direct_writer_; }
+  void SetDirectWriter(ZipPkgFile* entry) { direct_writer_ = entry; }
+  void SetTargetWritten() { target_written_ = true; }
+  const std::shared_ptr<IPkgFSFile>& UpdateTarget() const { return update_target_; }
+  ZpCentralDir& CurrentDir() { return *current_dir_; }
+  ZpCentralDir& UpdateDir() { return *update_dir_; }
+  bool MimetypeInPlace() const { return mimetype_in_place_; }
+  void SetMimetypeInPlace(bool value) { mimetype_in_place_ = value; }
+  ZipPackageFactory* Factory() const;
+  // The first record of that name in the current directory, or none.
+  std::shared_ptr<ZpCentralDirEntry> FindCurrentRecord(const std::string& name) const;
+
+  class ZipPkgEntryIteratorImpl;
+
+ private:
+  std::string Canonical(const std::string& path) const;
+  void EnforceConformance(const std::string& name, bool must_exist);
+  void CheckMimetype(uint32_t option);
+  void RepairMimetype();
+  std::string ReadMimetypeWord();
+  void StartUpdate(bool target_written);
+  void CommitOnce(ZipPkgEntry* entry);
+  void CopyUnchangedRecords();
+  void BeginRewrite();
+  void WriteDirectory();
+  void CompactAfterSave();
+  void AcceptCommit();
+  void DropUpdate();
+  void DetachEntries();
+  bool IsPending(const ZipPkgEntry* entry) const;
+  bool IsPackageFileName(const std::shared_ptr<IPkgFSFileName>& name) const;
+
+  std::shared_ptr<ZpCentralDir> current_dir_;
+  std::shared_ptr<IPkgDirectory> root_;
+  bool in_update_ = false;
+  bool separate_target_ = false;
+  ZipPkgFile* direct_writer_ = nullptr;  // not owned
+  bool target_written_ = false;
+  std::map<std::string, EntryHandle> entries_;
+  std::vector<EntryHandle> pending_;
+  std::unordered_set<const ZipPkgEntry*> pending_set_;
+  std::vector<EntryHandle> update_list_;
+  std::unordered_set<const ZipPkgEntry*> update_set_;
+  std::shared_ptr<IPkgFSFile> update_target_;
+  std::shared_ptr<ZpCentralDir> update_dir_;
+  bool mimetype_in_place_ = false;
+  uint32_t conformance_ = 0;
+  bool repair_ = false;
+  // A record left the current directory outside an update; the next commit
+  // must write a directory even when no data was written.
+  bool removed_in_place_ = false;
+  // Save: where the old directory began and the old file ended, so the
+  // space can be taken back once the new directory stands.
+  bool saving_ = false;
+  uint64_t save_old_dir_offset_ = 0;
+  uint64_t save_old_end_ = 0;
+};
+
+}  // namespace pkg::zip
+
+#endif  // PKG_ZIP_ZIPPACKAGE_H_

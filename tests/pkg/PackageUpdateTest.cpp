@@ -1,0 +1,341 @@
+// The package's update cycle: in place, into another file, Save, abort, and
+// the state machine's refusals; "mimetype" conformance at load.
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "pkg/IPkgStream.h"
+#include "pkg/PkgOpenMode.h"
+#include "pkg/PkgPropertyId.h"
+#include "pkg/zip/ZipPackageFactory.h"
+#include "tests/pkg/PackageTestSupport.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using pkg::zip::ZipPackageFactory;
+using pkgtest::CodeOf;
+using pkgtest::ReadEntry;
+using pkgtest::WriteEntry;
+
+class PackageUpdateTest : public testsupport::TempDirTest {
+ protected:
+  ZipPackageFactory& factory() { return *ZipPackageFactory::GetInstance(); }
+  std::string Path(const std::string& name) { return (dir() / name).string(); }
+
+  // A committed package with "mimetype", "a" and "b".
+  std::string MakeBasic(const std::string& name) {
+    const std::string path = Path(name);
+    auto package = factory().CreatePackage(path, "application/x-test", true);
+    WriteEntry(*package, "a", "alpha");
+    WriteEntry(*package, "b", std::string(5000, 'b'));
+    package->CommitUpdate();
+    return path;
+  }
+
+  void ExpectClean(const std::string& path) {
+    std::string out;
+    EXPECT_EQ(pkgtest::UnzipTest(path, &out), 0) << out;
+    EXPECT_EQ(pkgtest::PythonTestZip(path, &out), 0) << out;
+  }
+};
+
+TEST_F(PackageUpdateTest, InPlaceChangesOutsideAnUpdateAreWrittenOnce) {
+  const std::string path = MakeBasic("inplace.ucf");
+  {
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite);
+    WriteEntry(*package, "a", "ALPHA, rewritten");
+    WriteEntry(*package, "c", "new entry");
+    EXPECT_TRUE(package->IsModified());
+    package->BeginUpdate();
+    package->CommitUpdate();
+    EXPECT_FALSE(package->IsModified());
+    EXPECT_EQ(ReadEntry(*package, "a"), "ALPHA, rewritten");
+  }
+  ExpectClean(path);
+  auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+  EXPECT_EQ(ReadEntry(*package, "a"), "ALPHA, rewritten");
+  EXPECT_EQ(ReadEntry(*package, "b"), std::string(5000, 'b'));
+  EXPECT_EQ(ReadEntry(*package, "c"), "new entry");
+  EXPECT_EQ(pkgtest::ListEntries(*package),
+            (std::vector<std::string>{"mimetype", "a", "b", "c"}));
+}
+
+TEST_F(PackageUpdateTest, AbortAfterBeginLosesNothing) {
+  const std::string path = MakeBasic("abort.ucf");
+  {
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite);
+    WriteEntry(*package, "a", "pending change");
+    WriteEntry(*package, "n", "pending new");
+    package->BeginUpdate();
+    package->AbortUpdate();
+    package->BeginUpdate();
+    package->CommitUpdate();
+  }
+  ExpectClean(path);
+  auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+  EXPECT_EQ(ReadEntry(*package, "a"), "pending change");
+  EXPECT_EQ(ReadEntry(*package, "n"), "pending new");
+}
+
+TEST_F(PackageUpdateTest, InterleavedReadAndWriteInPlace) {
+  const std::string path = Path("interleave.ucf");
+  const std::string b_data = pkgtest::RandomBytes(64 * 1024, 5);
+  {
+    auto package = factory().CreatePackage(path, "application/x-test", true);
+    WriteEntry(*package, "b", b_data);
+    package->CommitUpdate();
+  }
+  const std::string a_data = pkgtest::RandomBytes(64 * 1024, 6);
+  {
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite);
+    package->BeginUpdate();
+    auto out = package->GetFile("a", false)->OpenStream(pkg::kPkgModeOut, false);
+    auto in = package->GetFile("b", true)->OpenStream(pkg::kPkgModeIn, false);
+    out->exceptions(std::ios::badbit);
+    in->exceptions(std::ios::badbit);
+    std::string read_back;
+    char chunk[1024];
+    for (size_t at = 0; at < a_data.size(); at += 1024) {
+      out->write(a_data.data() + at, 1024);
+      in->read(chunk, sizeof chunk);
+      read_back.append(chunk, static_cast<size_t>(in->gcount()));
+    }
+    EXPECT_EQ(read_back, b_data);
+    out->Close();
+    in->Close();
+    package->CommitUpdate();
+  }
+  ExpectClean(path);
+  auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+  EXPECT_EQ(ReadEntry(*package, "a"), a_data);
+  EXPECT_EQ(ReadEntry(*package, "b"), b_data);
+}
+
+TEST_F(PackageUpdateTest, NoChangesLeaveTheFileByteIdentical) {
+  const std::string path = MakeBasic("same.ucf");
+  const std::string before = testsupport::ReadFile(path);
+  auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite);
+  package->BeginUpdate();
+  package->CommitUpdate();
+  package->Close();
+  EXPECT_EQ(testsupport::ReadFile(path), before);
+}
+
+TEST_F(PackageUpdateTest, CommentAloneIsPersisted) {
+  const std::string path = MakeBasic("comment.ucf");
+  {
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite);
+    EXPECT_EQ(CodeOf([&] { package->SetProperty(pkg::PkgPropZipComment, std::string(65535, 'c')); }),
+              pkg::kErrBadArgument);
+    package->SetProperty(pkg::PkgPropZipComment, std::string(65534, 'c'));
+    package->SetProperty(pkg::PkgPropZipComment, "a comment");
+    package->BeginUpdate();
+    package->CommitUpdate();
+  }
+  ExpectClean(path);
+  auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+  EXPECT_EQ(package->GetProperty(pkg::PkgPropZipComment), "a comment");
+}
+
+TEST_F(PackageUpdateTest, SaveAfterRemovalShrinksTheFile) {
+  const std::string path = MakeBasic("save.ucf");
+  const auto before = std::filesystem::file_size(path);
+  {
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite);
+    package->GetFile("a", true)->Remove();
+    EXPECT_EQ(package->GetEntryType("a"), pkg::kPkgEntryNone);
+    package->Save();
+  }
+  EXPECT_LT(std::filesystem::file_size(path), before);
+  ExpectClean(path);
+  auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+  EXPECT_EQ(pkgtest::ListEntries(*package), (std::vector<std::string>{"mimetype", "b"}));
+}
+
+TEST_F(PackageUpdateTest, SaveWithNewDataKeepsAValidFile) {
+  const std::string path = MakeBasic("save2.ucf");
+  {
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite);
+    WriteEntry(*package, "big", pkgtest::RandomBytes(100000, 3));
+    WriteEntry(*package, "a", "changed");
+    package->Save();
+  }
+  ExpectClean(path);
+  auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+  EXPECT_EQ(ReadEntry(*package, "a"), "changed");
+  EXPECT_EQ(ReadEntry(*package, "big"), pkgtest::RandomBytes(100000, 3));
+}
+
+TEST_F(PackageUpdateTest, SaveAsMovesThePackageToTheNewFile) {
+  const std::string path = MakeBasic("orig.ucf");
+  const std::string copy = Path("copy.ucf");
+  auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+  EXPECT_EQ(CodeOf([&] { package->SaveAsPath(path, pkg::kPkgOpenCreate); }), pkg::kErrBadArgument);
+  EXPECT_EQ(CodeOf([&] { package->SaveAsPath(dir().string() + "/./orig.ucf", pkg::kPkgOpenCreate); }),
+            pkg::kErrBadArgument);
+  package->SaveAsPath(copy, pkg::kPkgOpenCreate);
+  EXPECT_EQ(package->GetPackagePath(), copy);
+  ExpectClean(copy);
+  std::string out;
+  // Unchanged entries are copied raw: same bytes, CRC, date and time.
+  EXPECT_EQ(pkgtest::RunPython(
+                "import sys, zipfile\n"
+                "a = zipfile.ZipFile(sys.argv[1]); b = zipfile.ZipFile(sys.argv[1].replace('orig', 'copy'))\n"
+                "for x, y in zip(a.infolist(), b.infolist()):\n"
+                "    assert (x.filename, x.CRC, x.compress_size, x.date_time, x.compress_type) == "
+                "(y.filename, y.CRC, y.compress_size, y.date_time, y.compress_type), (x, y)\n",
+                path, &out),
+            0)
+      << out;
+}
+
+TEST_F(PackageUpdateTest, StateMachineRefusals) {
+  const std::string path = MakeBasic("states.ucf");
+  auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite);
+  struct Case {
+    const char* what;
+    std::function<void()> op;
+    int code;
+  };
+  package->BeginUpdate();
+  const Case in_update[] = {
+      {"save", [&] { package->Save(); }, pkg::kErrUpdateInProgress},
+      {"begin", [&] { package->BeginUpdate(); }, pkg::kErrUpdateInProgress},
+      {"begin to file", [&] { package->BeginUpdateToPath(Path("x.ucf"), pkg::kPkgOpenCreate); },
+       pkg::kErrUpdateInProgress},
+  };
+  for (const auto& c : in_update) EXPECT_EQ(CodeOf(c.op), c.code) << c.what;
+  package->AbortUpdate();
+  const Case outside[] = {
+      {"commit", [&] { package->CommitUpdate(); }, pkg::kErrUpdateNotInProgress},
+      {"abort", [&] { package->AbortUpdate(); }, pkg::kErrUpdateNotInProgress},
+      {"to file read-only", [&] { package->BeginUpdateToPath(Path("y.ucf"), pkg::kPkgOpenRead); },
+       pkg::kErrUpdateRequiresWrite},
+      {"pattern", [&] { package->GetEntryIterator(nullptr, "*.xml"); }, pkg::kErrNotImplemented},
+  };
+  for (const auto& c : outside) EXPECT_EQ(CodeOf(c.op), c.code) << c.what;
+  package->Close();
+  const Case closed[] = {
+      {"save", [&] { package->Save(); }, pkg::kErrIllegalState},
+      {"begin", [&] { package->BeginUpdate(); }, pkg::kErrIllegalState},
+      {"get file", [&] { package->GetFile("a", true); }, pkg::kErrIllegalState},
+      {"close", [&] { package->Close(); }, pkg::kErrIllegalState},
+      {"mime", [&] { package->GetMimeType(); }, pkg::kErrIllegalState},
+  };
+  for (const auto& c : closed) EXPECT_EQ(CodeOf(c.op), c.code) << c.what;
+  EXPECT_EQ(package->GetOption(pkg::kPkgOptConformance), 0u);
+  EXPECT_EQ(package->GetConformanceError(), 0u);
+}
+
+TEST_F(PackageUpdateTest, AbortOfAnUpdateToAnotherFileKeepsThePackage) {
+  const std::string path = MakeBasic("keep.ucf");
+  auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite);
+  package->BeginUpdateToPath(Path("other.ucf"), pkg::kPkgOpenCreate);
+  package->AbortUpdate();
+  WriteEntry(*package, "z", "zed");
+  package->BeginUpdate();
+  package->CommitUpdate();
+  EXPECT_EQ(package->GetPackagePath(), path);
+  package->Close();
+  ExpectClean(path);
+  auto again = factory().OpenPackage(path, pkg::kPkgOpenRead);
+  EXPECT_EQ(ReadEntry(*again, "z"), "zed");
+}
+
+TEST_F(PackageUpdateTest, ConformanceAtLoad) {
+  struct Case {
+    const char* label;
+    const char* script;
+    uint32_t state;
+  };
+  const Case cases[] = {
+      {"conformant",
+       "z.writestr(zipfile.ZipInfo('mimetype'), 'application/x-test')\nz.writestr('a', 'x')\n", 0},
+      {"missing", "z.writestr('a', 'x')\n", pkg::kErrMissingMimetype},
+      {"deflated",
+       "z.writestr('mimetype', 'application/x-test', compress_type=zipfile.ZIP_DEFLATED)\n",
+       pkg::kErrInvalidMimetype},
+      {"not first",
+       "z.writestr('a', 'x')\nz.writestr(zipfile.ZipInfo('mimetype'), 'application/x-test')\n",
+       pkg::kErrInvalidMimetype},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string path = Path(std::string(c.label) + ".zip");
+    std::string out;
+    ASSERT_EQ(pkgtest::RunPython(std::string("import sys, zipfile\n"
+                                             "z = zipfile.ZipFile(sys.argv[1], 'w')\n") +
+                                     c.script + "z.close()\n",
+                                 path, &out),
+              0)
+        << out;
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+    EXPECT_EQ(package->GetConformanceError(), c.state);
+    if (c.state == 0) {
+      EXPECT_EQ(package->GetMimeType(), "application/x-test");
+    }
+    pkgtest::FixedOptions fail(0, 0, pkg::kPkgConformFail);
+    EXPECT_EQ(CodeOf([&] { factory().OpenPackage(path, pkg::kPkgOpenRead, nullptr, &fail); }),
+              c.state == 0 ? -1 : static_cast<int>(c.state));
+  }
+}
+
+TEST_F(PackageUpdateTest, RepairWritesMimetypeFirstIntoTheNewFile) {
+  const std::string path = Path("repair.zip");
+  std::string out;
+  ASSERT_EQ(pkgtest::RunPython("import sys, zipfile\n"
+                               "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+                               "z.writestr('a', 'x')\n"
+                               "z.writestr('mimetype', ' application/x-test\\n',"
+                               " compress_type=zipfile.ZIP_DEFLATED)\n"
+                               "z.close()\n",
+                               path, &out),
+            0)
+      << out;
+  pkgtest::FixedOptions repair(0, 0, pkg::kPkgConformRepair);
+  const std::string fixed = Path("fixed.ucf");
+  {
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenRead, nullptr, &repair);
+    EXPECT_EQ(package->GetMimeType(), "application/x-test");
+    package->SaveAsPath(fixed, pkg::kPkgOpenCreate);
+  }
+  auto package = factory().OpenPackage(fixed, pkg::kPkgOpenRead);
+  EXPECT_EQ(package->GetConformanceError(), 0u);
+  EXPECT_EQ(ReadEntry(*package, "mimetype"), "application/x-test");
+  EXPECT_EQ(ReadEntry(*package, "a"), "x");
+  ExpectClean(fixed);
+}
+
+TEST_F(PackageUpdateTest, RecognisingPackageFiles) {
+  const std::string zip = MakeBasic("real.ucf");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int result;  // 1 true, 0 false, else the code
+  };
+  const Case cases[] = {
+      {"local", "PK\3\4rest", 1},
+      {"empty", "", 0},
+      {"short", "PK\3", 0},
+      {"split", "PK\7\x08rest", pkg::kErrSplitZip},
+      {"endonly", std::string("PK\5\6") + std::string(18, '\0'), 0},
+  };
+  for (const auto& c : cases) {
+    const std::string path = Path(c.name);
+    testsupport::WriteFile(path, c.bytes);
+    int got;
+    try {
+      got = factory().IsPackagePath(path) ? 1 : 0;
+    } catch (const pkg::PackageException& e) {
+      got = e.GetErrorCode();
+    }
+    EXPECT_EQ(got, c.result) << c.name;
+  }
+  EXPECT_EQ(CodeOf([&] { factory().OpenPackage(Path("endonly"), pkg::kPkgOpenRead); }),
+            pkg::kErrNotValidPackage);
+  EXPECT_EQ(CodeOf([&] { factory().IsPackagePath(Path("missing")); }), pkg::kErrRuntime);
+}
+
+}  // namespace
