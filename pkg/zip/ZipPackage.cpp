@@ -338,7 +338,7 @@ void ZipPackage::UnregisterUpdateEntry(ZipPkgEntry* entry) {
 void ZipPackage::RemoveEntry(const std::string& name) {
   auto found = entries_.find(name);
   if (in_update_) {
-    update_dir_->RemoveEntry(name);
+    if (update_dir_->RemoveEntry(name)) removed_in_place_ = true;
     if (found != entries_.end()) found->second->ForgetPendingRecord();
   } else {
     if (current_dir_->RemoveEntry(name)) removed_in_place_ = true;

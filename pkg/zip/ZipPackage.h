@@ -143,8 +143,8 @@ class ZipPackage : public BasePackage {
   bool mimetype_in_place_ = false;
   uint32_t conformance_ = 0;
   bool repair_ = false;
-  // A record left the current directory outside an update; the next commit
-  // must write a directory even when no data was written.
+  // A record left a directory; the next commit must write a directory even
+  // when no data was written.
   bool removed_in_place_ = false;
   // Save: where the old directory began and the old file ended, so the
   // space can be taken back once the new directory stands.

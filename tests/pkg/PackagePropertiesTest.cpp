@@ -1,0 +1,247 @@
+// Entry properties: zip-level keys kept in the records, XML-kept keys in
+// "META-INF/pkgproperties.xml", read through the test's expat parser.
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "pkg/IPkgStream.h"
+#include "pkg/PkgOpenMode.h"
+#include "pkg/PkgPropertyMgr.h"
+#include "pkg/zip/ZipPackageFactory.h"
+#include "tests/pkg/ExpatXMLParser.h"
+#include "tests/pkg/PackageTestSupport.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using pkg::zip::ZipPackageFactory;
+using pkgtest::CodeOf;
+using pkgtest::ReadEntry;
+using pkgtest::WriteEntry;
+
+class PackagePropertiesTest : public testsupport::TempDirTest {
+ protected:
+  ZipPackageFactory& factory() { return *ZipPackageFactory::GetInstance(); }
+  std::string Path(const std::string& name) { return (dir() / name).string(); }
+
+  std::shared_ptr<pkg::IPackage> Create(const std::string& path, pkg::IXMLParser* parser) {
+    return factory().CreatePackage(path, "application/x-test", true, nullptr, nullptr, parser);
+  }
+
+  // A package whose properties document is the given text.
+  std::string WithDocument(const std::string& name, const std::string& doc) {
+    const std::string path = Path(name);
+    auto package = Create(path, nullptr);
+    WriteEntry(*package, "a", "x");
+    WriteEntry(*package, "META-INF/pkgproperties.xml", doc);
+    package->CommitUpdate();
+    return path;
+  }
+
+  pkgtest::ExpatXMLParser parser_;
+};
+
+const char kNs[] = "http://ns.example.invalid/ucf/1.0/";
+
+TEST_F(PackagePropertiesTest, DocumentIsWrittenExactlyAndReadsBack) {
+  const std::string path = Path("props.ucf");
+  const std::string odd = "a&<>\"q \xC3\xA9t\xC3\xA9";
+  {
+    auto package = Create(path, &parser_);
+    WriteEntry(*package, "b/x", "one");
+    WriteEntry(*package, odd, "two");
+    for (const std::string& name : {std::string("b/x"), odd}) {
+      auto file = package->GetFile(name, true);
+      file->SetProperty(pkg::PkgPropMacCreator, "CREA&\"<");
+      file->SetProperty(pkg::PkgPropDateTime, "2009-03-07T14:05:09Z");
+      file->SetProperty(pkg::PkgPropMacType, "54455854\t\n\r");
+    }
+    package->CommitUpdate();
+  }
+  std::string out;
+  ASSERT_EQ(pkgtest::RunPython("import sys, zipfile\n"
+                               "sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1])"
+                               ".read('META-INF/pkgproperties.xml'))\n",
+                               path, &out),
+            0)
+      << out;
+  const std::string props =
+      "<prop key=\"datetime\">2009-03-07T14:05:09Z</prop>\n"
+      "<prop key=\"mac_type\">54455854&#9;&#10;&#13;</prop>\n"
+      "<prop key=\"mac_creator\">CREA&amp;&quot;&lt;</prop>\n";
+  EXPECT_EQ(out, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<pkgProperties xmlns=\"") +
+                     kNs +
+                     "\">\n<package/>\n<entries>\n"
+                     "<entry path=\"a&amp;&lt;&gt;&quot;q \xC3\xA9t\xC3\xA9\">\n" +
+                     props + "</entry>\n<entry path=\"b/x\">\n" + props +
+                     "</entry>\n</entries>\n</pkgProperties>\n");
+  EXPECT_EQ(pkgtest::UnzipTest(path, &out), 0) << out;
+
+  for (size_t block : {size_t{1}, size_t{4096}}) {
+    pkgtest::ExpatXMLParser parser(block);
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenRead, nullptr, nullptr, &parser);
+    auto file = package->GetFile(odd, true);
+    EXPECT_EQ(file->GetProperty(pkg::PkgPropDateTime), "2009-03-07T14:05:09Z") << block;
+    EXPECT_EQ(file->GetProperty(pkg::PkgPropMacType), "54455854\t\n\r") << block;
+    EXPECT_EQ(file->GetProperty(pkg::PkgPropMacCreator), "CREA&\"<") << block;
+  }
+}
+
+TEST_F(PackagePropertiesTest, Refusals) {
+  auto package = Create(Path("refuse.ucf"), &parser_);
+  WriteEntry(*package, "f", "x");
+  auto file = package->GetFile("f", true);
+  package->CommitUpdate();
+  EXPECT_EQ(CodeOf([&] { file->SetProperty(pkg::PkgPropDateTime, "x"); }), pkg::kErrNotInUpdate);
+  package->BeginUpdate();
+  struct Case {
+    const char* what;
+    std::function<void()> op;
+    int code;
+  };
+  const Case cases[] = {
+      {"key 7", [&] { file->SetProperty(7, "x"); }, pkg::kErrBadArgument},
+      {"package datetime", [&] { package->SetProperty(pkg::PkgPropDateTime, "x"); },
+       pkg::kErrBadArgument},
+      {"control byte", [&] { file->SetProperty(pkg::PkgPropMacType, "a\x01"); },
+       pkg::kErrBadArgument},
+      {"bad utf-8", [&] { file->SetProperty(pkg::PkgPropMacType, "\xC3("); },
+       pkg::kErrBadArgument},
+      {"overlong", [&] { file->SetProperty(pkg::PkgPropMacType, "\xC0\xAF"); },
+       pkg::kErrBadArgument},
+      {"zip key before writing",
+       [&] { package->GetFile("fresh", false)->SetProperty(pkg::PkgPropDosDate, "215A"); }, -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CodeOf(c.op), c.code) << c.what;
+  auto written = package->GetFile("w", false);
+  auto stream = written->OpenStream(pkg::kPkgModeOut, false);
+  stream->Close();
+  EXPECT_EQ(CodeOf([&] { written->SetProperty(pkg::PkgPropDosDate, "215A"); }),
+            pkg::kErrUnsupportedOperation);
+  package->AbortUpdate();
+
+  auto plain = Create(Path("noparser.ucf"), nullptr);
+  WriteEntry(*plain, "f", "x");
+  auto f = plain->GetFile("f", true);
+  EXPECT_EQ(CodeOf([&] { f->GetProperty(pkg::PkgPropDateTime); }), pkg::kErrUnsupportedOperation);
+  EXPECT_EQ(CodeOf([&] { f->SetProperty(pkg::PkgPropMacType, "x"); }),
+            pkg::kErrUnsupportedOperation);
+  EXPECT_EQ(f->GetProperty(pkg::PkgPropDosDate).size(), 4u);
+  EXPECT_EQ(CodeOf([&] { plain->GetProperty(pkg::PkgPropDosDate); }),
+            pkg::kErrUnsupportedOperation);
+  plain->CommitUpdate();
+}
+
+TEST_F(PackagePropertiesTest, ZipLevelKeysTravelInTheRecords) {
+  const std::string path = Path("zipkeys.ucf");
+  {
+    auto package = Create(path, nullptr);
+    auto file = package->GetFile("t", false);
+    file->SetProperty(pkg::PkgPropDosDate, "215A");
+    file->SetProperty(pkg::PkgPropDosTime, "B36D");
+    file->SetProperty(pkg::PkgPropTypeCreator, "54455854434F4445");
+    auto stream = file->OpenStream(pkg::kPkgModeOut, false);
+    stream->write("text", 4);
+    stream->Close();
+    package->CommitUpdate();
+  }
+  std::string out;
+  EXPECT_EQ(pkgtest::RunPython("import sys, zipfile\n"
+                               "i = zipfile.ZipFile(sys.argv[1]).getinfo('t')\n"
+                               "assert i.date_time == (2025, 1, 1, 13, 45, 38), i.date_time\n"
+                               "assert b'ZPITTEXTCODE' in i.extra, i.extra\n",
+                               path, &out),
+            0)
+      << out;
+  auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+  auto file = package->GetFile("t", true);
+  EXPECT_EQ(file->GetProperty(pkg::PkgPropDosDate), "215A");
+  EXPECT_EQ(file->GetProperty(pkg::PkgPropTypeCreator), "54455854434F4445");
+}
+
+TEST_F(PackagePropertiesTest, NeverReadPropertiesSurviveAnUnrelatedCommit) {
+  const std::string path = Path("survive.ucf");
+  {
+    auto package = Create(path, &parser_);
+    WriteEntry(*package, "a", "x");
+    package->GetFile("a", true)->SetProperty(pkg::PkgPropMacType, "TEXT");
+    package->CommitUpdate();
+  }
+  {
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite, nullptr, nullptr, &parser_);
+    package->BeginUpdate();
+    WriteEntry(*package, "b", "unrelated");
+    package->CommitUpdate();
+  }
+  auto package = factory().OpenPackage(path, pkg::kPkgOpenRead, nullptr, nullptr, &parser_);
+  EXPECT_EQ(package->GetFile("a", true)->GetProperty(pkg::PkgPropMacType), "TEXT");
+  EXPECT_EQ(ReadEntry(*package, "b"), "unrelated");
+}
+
+TEST_F(PackagePropertiesTest, CommitWithoutValuesRemovesTheDocument) {
+  const std::string doc = std::string("<?xml version=\"1.0\"?>\n<pkgProperties><package/>"
+                                      "<entries></entries></pkgProperties>\n");
+  const std::string path = WithDocument("remove.ucf", doc);
+  {
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite, nullptr, nullptr, &parser_);
+    package->BeginUpdate();
+    package->CommitUpdate();
+  }
+  auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+  EXPECT_EQ(package->GetEntryType("META-INF/pkgproperties.xml"), pkg::kPkgEntryNone);
+  std::string out;
+  EXPECT_EQ(pkgtest::UnzipTest(path, &out), 0) << out;
+}
+
+TEST_F(PackagePropertiesTest, InvalidDocumentsLoadNothing) {
+  const std::string head = "<?xml version=\"1.0\"?>\n<pkgProperties><package/>";
+  const std::string good = "<entry path=\"a\"><prop key=\"mac_type\">TEXT</prop></entry>";
+  struct Case {
+    const char* label;
+    std::string doc;
+    const char* expected;  // mac_type of "a"
+  };
+  const Case cases[] = {
+      {"valid", head + "<entries>" + good + "</entries></pkgProperties>", "TEXT"},
+      {"two entries", head + "<entries>" + good + "</entries><entries/></pkgProperties>", ""},
+      {"no path",
+       head + "<entries>" + good + "<entry><prop key=\"mac_type\">X</prop></entry></entries>"
+              "</pkgProperties>",
+       ""},
+      {"prop in entries",
+       head + "<entries>" + good + "<prop key=\"mac_type\">X</prop></entries></pkgProperties>", ""},
+      {"entry in unknown",
+       head + "<entries>" + good + "<x><entry path=\"b\"/></x></entries></pkgProperties>", ""},
+      {"unknown between",
+       head + "<other>text</other><entries>" + good + "</entries></pkgProperties>", "TEXT"},
+      {"unknown key",
+       head + "<entries><entry path=\"a\"><prop key=\"colour\">red</prop>"
+              "<prop key=\"mac_type\">TEXT</prop></entry></entries></pkgProperties>",
+       "TEXT"},
+      {"package path",
+       head + "<entries><entry path=\"/\"><prop key=\"mac_type\">X</prop></entry>" + good +
+           "</entries></pkgProperties>",
+       "TEXT"},
+      {"prop in package",
+       "<pkgProperties><package><prop key=\"mac_type\">X</prop></package><entries>" + good +
+           "</entries></pkgProperties>",
+       "TEXT"},
+      {"too long", head + "<entries><entry path=\"a\"><prop key=\"mac_type\">" +
+                       std::string(70000, 'x') + "</prop></entry></entries></pkgProperties>",
+       ""},
+      {"syntax error after", head + "<entries>" + good + "</entries><<", "TEXT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string path = WithDocument(std::string(c.label) + ".ucf", c.doc);
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenRead, nullptr, nullptr, &parser_);
+    std::string value;
+    EXPECT_EQ(CodeOf([&] { value = package->GetFile("a", true)->GetProperty(pkg::PkgPropMacType); }),
+              -1);
+    EXPECT_EQ(value, c.expected);
+  }
+}
+
+}  // namespace
