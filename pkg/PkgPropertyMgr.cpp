@@ -1,6 +1,8 @@
 #include "pkg/PkgPropertyMgr.h"
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 #include <utility>
 
 #include "pkg/BasePackage.h"
@@ -236,14 +238,29 @@ PkgPropertyMgr::~PkgPropertyMgr() = default;
 
 IXMLParser* PkgPropertyMgr::Parser() const { return package_->GetXMLParser(); }
 
+PkgPropertyMgr::Value& PkgPropertyMgr::KeyValues::operator[](uint32_t key) {
+  if (items_.empty()) items_.reserve(3);  // an entry's date, time and more
+  auto it = std::lower_bound(items_.begin(), items_.end(), key,
+                             [](const Item& item, uint32_t k) { return item.first < k; });
+  if (it == items_.end() || it->first != key) it = items_.insert(it, Item{key, Value{}});
+  return it->second;
+}
+
+const PkgPropertyMgr::Value* PkgPropertyMgr::KeyValues::Find(uint32_t key) const {
+  for (const auto& item : items_) {
+    if (item.first == key) return &item.second;
+  }
+  return nullptr;
+}
+
 std::string PkgPropertyMgr::Lookup(const Store& store, const std::string& path, uint32_t key,
                                    bool* dirty) {
   auto by_path = store.find(path);
   if (by_path == store.end()) return std::string();
-  auto value = by_path->second.find(key);
-  if (value == by_path->second.end()) return std::string();
-  if (dirty != nullptr) *dirty = value->second.dirty;
-  return value->second.text;
+  const Value* value = by_path->second.Find(key);
+  if (value == nullptr) return std::string();
+  if (dirty != nullptr) *dirty = value->dirty;
+  return value->text;
 }
 
 std::string PkgPropertyMgr::GetZipProperty(const std::string& path, uint32_t key,
@@ -351,20 +368,28 @@ void PkgPropertyMgr::Load() {
 }
 
 std::string PkgPropertyMgr::MakeDocument() const {
+  std::vector<const Store::value_type*> paths;
+  for (const auto& item : live_) {
+    if (item.first == kRootPath) continue;
+    for (const auto& entry : item.second) {
+      if (IsXmlKey(entry.first)) {
+        paths.push_back(&item);
+        break;
+      }
+    }
+  }
+  std::sort(paths.begin(), paths.end(),
+            [](const auto* a, const auto* b) { return a->first < b->first; });
   std::string doc;
   doc += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   doc += "<pkgProperties xmlns=\"";
   doc += kPkgPropertiesNamespace;
   doc += "\">\n<package/>\n<entries>\n";
-  for (const auto& [path, values] : live_) {
-    if (path == kRootPath) continue;
-    bool any = false;
-    for (const auto& entry : values) any = any || IsXmlKey(entry.first);
-    if (!any) continue;
+  for (const auto* item : paths) {
     doc += "<entry path=\"";
-    AppendEscaped(&doc, UpToNul(path));
+    AppendEscaped(&doc, UpToNul(item->first));
     doc += "\">\n";
-    for (const auto& [key, value] : values) {
+    for (const auto& [key, value] : item->second) {
       if (!IsXmlKey(key)) continue;
       doc += "<prop key=\"";
       doc += XmlKeyName(key);

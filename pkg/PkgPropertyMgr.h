@@ -12,7 +12,9 @@
 #define PKG_PKGPROPERTYMGR_H_
 
 #include <cstdint>
-#include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "pkg/IXMLParser.h"
@@ -67,6 +69,8 @@ class PkgPropertyMgr : public IPkgZipProperties {
 
   void Load();
   void Save();
+  // Room for the properties of that many entries.
+  void Reserve(size_t paths) { live_.reserve(paths); }
 
   bool IsLoaded() const { return loaded_; }
 
@@ -78,7 +82,22 @@ class PkgPropertyMgr : public IPkgZipProperties {
     bool dirty = false;
     std::string text;
   };
-  using Store = std::map<std::string, std::map<uint32_t, Value>>;
+  // The values of one path in ascending key order; a path has few.
+  class KeyValues {
+   public:
+    using Item = std::pair<uint32_t, Value>;
+    Value& operator[](uint32_t key);
+    const Value* Find(uint32_t key) const;
+    std::vector<Item>::iterator begin() { return items_.begin(); }
+    std::vector<Item>::iterator end() { return items_.end(); }
+    std::vector<Item>::const_iterator begin() const { return items_.begin(); }
+    std::vector<Item>::const_iterator end() const { return items_.end(); }
+
+   private:
+    std::vector<Item> items_;
+  };
+  // Looked up by hash; the document sorts its paths byte-wise.
+  using Store = std::unordered_map<std::string, KeyValues>;
   class MyEventHandler;
 
   static std::string Lookup(const Store& store, const std::string& path, uint32_t key,

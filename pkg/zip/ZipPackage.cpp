@@ -85,7 +85,11 @@ void ZipPackage::Load() {
     auto dir = std::make_shared<ZpCentralDir>(false);
     dir->ReadEndRecord(*package_file_, properties_);
     dir->ReadZip64EndRecord(*package_file_);
+    const uint64_t declared = std::max<uint64_t>(dir->GetEndRecord().total_entries,
+                                                 dir->GetZip64EndRecord().total_entries);
+    properties_.Reserve(static_cast<size_t>(std::min<uint64_t>(declared, 1u << 20)));
     dir->ReadEntries(*package_file_, properties_);
+    entries_.reserve(dir->GetEntries().size() + 1);
     current_dir_ = std::move(dir);
     const uint32_t option = GetOption(kPkgOptConformance);
     open_ = true;
@@ -192,7 +196,7 @@ std::shared_ptr<IPkgFile> ZipPackage::GetFile(const std::string& path, bool must
   }
   auto* file = new ZipPkgFile(this, name, must_exist);
   EntryHandle handle = Adopt(file);
-  entries_.emplace(name, handle);
+  entries_.emplace(file->Name(), handle);
   return MakeEntryHandle<IPkgFile>(file);
 }
 
@@ -215,7 +219,7 @@ std::shared_ptr<IPkgDirectory> ZipPackage::GetDirectory(const std::string& path,
   }
   auto* dir = new ZipPkgDirectory(this, name, must_exist);
   EntryHandle handle = Adopt(dir);
-  entries_.emplace(name, handle);
+  entries_.emplace(dir->Name(), handle);
   return MakeEntryHandle<IPkgDirectory>(dir);
 }
 
@@ -249,7 +253,7 @@ ZipPackage::EntryHandle ZipPackage::MakeEntry(const std::shared_ptr<ZpCentralDir
   if (found != entries_.end()) return found->second;
   EntryHandle handle = record->IsDirectory() ? Adopt(new ZipPkgDirectory(this, record))
                                              : Adopt(new ZipPkgFile(this, record));
-  entries_.emplace(record->GetName(), handle);
+  entries_.emplace(handle->Name(), handle);
   return handle;
 }
 

@@ -19,6 +19,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -133,7 +135,8 @@ class ZipPackage : public BasePackage {
   bool separate_target_ = false;
   ZipPkgFile* direct_writer_ = nullptr;  // not owned
   bool target_written_ = false;
-  std::map<std::string, EntryHandle> entries_;
+  // Every entry made so far, by name (the entry's own, which lives as long).
+  std::unordered_map<std::string_view, EntryHandle> entries_;
   std::vector<EntryHandle> pending_;
   std::unordered_set<const ZipPkgEntry*> pending_set_;
   std::vector<EntryHandle> update_list_;

@@ -30,8 +30,16 @@ std::unique_ptr<z_stream> NewZStream() {
   return z;
 }
 
+// Streams share their file, so every read and write positions it first. A
+// read-only file already there is left alone, which spares stdio its
+// buffer; a file that is also written always seeks, as stdio requires
+// between reading and writing.
 void SeekIfPossible(IPkgFSFile& file, uint64_t position) {
-  if (file.CanSeek()) ZpSeekTo(file, position, kErrReadingFile);
+  if (!file.CanSeek()) return;
+  if ((file.GetOpenMode() & kPkgModeOut) == 0 && static_cast<uint64_t>(file.Tell()) == position) {
+    return;
+  }
+  ZpSeekTo(file, position, kErrReadingFile);
 }
 
 }  // namespace
