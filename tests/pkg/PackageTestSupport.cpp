@@ -121,7 +121,15 @@ std::vector<std::string> ListEntries(pkg::IPackage& package,
 }
 
 int UnzipTest(const std::filesystem::path& archive, std::string* out) {
-  return testsupport::RunCommand("unzip -tq " + Quote(archive) + " 2>&1", out);
+  const std::string a = Quote(archive);
+  int rc = testsupport::RunCommand("unzip -tq " + a + " 2>&1", out);
+  if (rc != 0) return rc;
+  rc = testsupport::RunCommand("zipinfo -v " + a + " >/dev/null 2>&1");
+  if (rc != 0) return rc;
+  if (testsupport::RunCommand("command -v 7zz >/dev/null 2>&1") == 0) {
+    rc = testsupport::RunCommand("7zz t " + a + " 2>&1 | tail -5", out);
+  }
+  return rc;
 }
 
 int RunPython(const std::string& script, const std::filesystem::path& archive, std::string* out) {

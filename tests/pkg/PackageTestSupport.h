@@ -68,6 +68,7 @@ std::vector<std::string> ListEntries(pkg::IPackage& package,
                                      const std::shared_ptr<pkg::IPkgDirectory>& dir = nullptr);
 
 // Outside judges. Each returns the tool's exit status; out gets its output.
+// unzip -t, zipinfo -v and (where installed) 7zz t.
 int UnzipTest(const std::filesystem::path& archive, std::string* out = nullptr);
 // Runs a Python 3 script with the archive path as sys.argv[1].
 int RunPython(const std::string& script, const std::filesystem::path& archive,
