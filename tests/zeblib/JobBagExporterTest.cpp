@@ -1,0 +1,209 @@
+// The job-bag exporter: folder and ZIP exports checked from outside, nested
+// job bags that are complete archives in both forms, and the order and error
+// rules of its calls.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TempDir.h"
+#include "tests/zeblib/ExplodeTestSupport.h"
+#include "tests/zeblib/JobBagTestSupport.h"
+#include "zeblib/JobBag.h"
+#include "zeblib/JobBagExporter.h"
+
+namespace zeblib {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::EntryPath;
+using testsupport::FileURI;
+using testsupport::ListTree;
+using testsupport::ReadFile;
+using testsupport::RunCommand;
+using Tree = std::map<std::string, std::string>;
+
+std::string Text(const TqString& text) { return vendra::tqs::ToUTF8(text); }
+
+void Write(const SmartPtr<OutputStream>& stream, const std::string& data) {
+  ASSERT_TRUE(stream);
+  ASSERT_EQ(stream->Write(data.data(), static_cast<uint32_t>(data.size())), data.size());
+}
+
+// Checks an archive as other tools see it: `unzip -t`, then Python prints
+// each entry as "name method", checks that every local header agrees
+// with the central directory, and lists a nested archive's entries the same
+// way, indented.
+const char kInspect[] = R"PY(
+import io, struct, sys, zipfile
+def show(data, indent):
+    z = zipfile.ZipFile(io.BytesIO(data))
+    assert z.testzip() is None
+    for i in z.infolist():
+        sig, _, flags, method, _, _, crc, csize, usize = struct.unpack('<IHHHHHIII', data[i.header_offset:i.header_offset + 26])
+        assert sig == 0x04034b50
+        if not flags & 8:
+            assert (crc, csize, usize) == (i.CRC, i.compress_size, i.file_size), i.filename
+        print(indent + '%s %d' % (i.filename, i.compress_type))
+        body = z.read(i)
+        if body[:2] == b'PK':
+            show(body, indent + '  ')
+show(open(sys.argv[1], 'rb').read(), '')
+)PY";
+
+std::string Inspect(const fs::path& archive) {
+  std::string out;
+  EXPECT_EQ(RunCommand("unzip -tqq '" + archive.string() + "'", &out), 0) << out;
+  fs::path script = archive.parent_path() / "inspect.py";
+  testsupport::WriteFile(script, kInspect);
+  EXPECT_EQ(RunCommand("python3 '" + script.string() + "' '" + archive.string() + "' 2>&1", &out), 0) << out;
+  fs::remove(script);
+  return out;
+}
+
+class JobBagExporterTest : public testsupport::TempDirTest {
+ protected:
+  // Writes the same small job bag, with a nested one, in either form.
+  void ExportSample(const URI& destination, bool ucf) {
+    SmartPtr<JobBagExporter> exporter = JobBagExporter::Create();
+    ExportOptions options{ucf, TqString("application/x-test-jobbag")};
+    ASSERT_EQ(exporter->Begin(destination, options), kResultOk);
+    SmartPtr<OutputStream> stream;
+    ASSERT_EQ(exporter->AddFile("a", EntryPath("assets/a.png"), "pictures", true, true, stream), kResultOk);
+    Write(stream, std::string(3000, 'a'));
+    stream.Reset();
+    ASSERT_EQ(exporter->AddFile("b", EntryPath("b.txt"), "", false, true, stream), kResultOk);
+    Write(stream, "bee");
+    stream.Reset();
+    ASSERT_EQ(exporter->AddFile("", EntryPath("notes.txt"), "", true, false, stream), kResultOk);
+    Write(stream, "unregistered");
+    stream.Reset();
+    SmartPtr<JobBagPackager> nested;
+    ASSERT_EQ(exporter->AddNestedJobBag("r", EntryPath("resources/resources.fvrs"), "", true, nested), kResultOk);
+    ASSERT_EQ(nested->AddFile("s", EntryPath("swatches.fvds"), "", true, true, stream), kResultOk);
+    Write(stream, std::string(2000, 's'));
+    stream.Reset();
+    ASSERT_EQ(nested->End(true), kResultOk);
+    nested.Reset();
+    ASSERT_EQ(exporter->End(true), kResultOk);
+  }
+};
+
+std::vector<std::string> Assets(JobBag& jobBag) {
+  std::vector<std::string> assets;
+  for (uint32_t i = 0; i < jobBag.GetAssetCount(); ++i) {
+    TqString id, asset, category;
+    jobBag.GetAsset(i, &id, &asset, &category);
+    assets.push_back(Text(id) + "=" + Text(asset) + "[" + Text(category) + "]");
+  }
+  return assets;
+}
+
+TEST_F(JobBagExporterTest, FolderExportNamesTheManifestAfterTheDestination) {
+  fs::path out = dir() / "out";
+  ExportSample(FileURI(out / "job.fvjb"), false);
+  Tree tree = ListTree(out);
+  EXPECT_EQ(tree.count("Manifest.fvjb"), 0u);
+  EXPECT_EQ(tree["assets/a.png"], std::string(3000, 'a'));
+  EXPECT_EQ(tree["b.txt"], "bee");
+  EXPECT_EQ(tree["notes.txt"], "unregistered");
+  EXPECT_EQ(Inspect(out / "resources" / "resources.fvrs"), "mimetype 0\nswatches.fvds 8\nManifest.fvjb 8\n");
+  SmartPtr<JobBag> exported = JobBag::Open(FileURI(out / "job.fvjb"), 0);
+  ASSERT_TRUE(exported);
+  EXPECT_EQ(Assets(*exported),
+            (std::vector<std::string>{"a=assets/a.png[pictures]", "b=b.txt[]", "r=resources/resources.fvrs[]"}));
+}
+
+TEST_F(JobBagExporterTest, ZipExportPassesOutsideToolsWithACompleteNestedArchive) {
+  fs::path archive = dir() / "out" / "job.zip";
+  ExportSample(FileURI(archive), true);
+  EXPECT_EQ(Inspect(archive),
+            "mimetype 0\nassets/a.png 8\nb.txt 0\nnotes.txt 8\nresources/resources.fvrs 0\n"
+            "  mimetype 0\n  swatches.fvds 8\n  Manifest.fvjb 8\nManifest.fvjb 8\n");
+  std::string mime;
+  ASSERT_EQ(RunCommand("unzip -p '" + archive.string() + "' mimetype", &mime), 0);
+  EXPECT_EQ(mime, "application/x-test-jobbag");
+  EXPECT_EQ(ListTree(dir() / "out").size(), 1u) << "no temporary file is left beside it";
+}
+
+TEST_F(JobBagExporterTest, CallsOutOfOrderAndBadEntriesAsATable) {
+  fs::path out = dir() / "out";
+  SmartPtr<JobBagExporter> exporter = JobBagExporter::Create();
+  SmartPtr<OutputStream> stream;
+  SmartPtr<JobBagPackager> nested;
+  EXPECT_EQ(exporter->AddFile("a", EntryPath("a.txt"), "", true, true, stream), kResultNotUpdating);
+  EXPECT_EQ(exporter->AddNestedJobBag("n", EntryPath("n.zip"), "", true, nested), kResultNotUpdating);
+  EXPECT_EQ(exporter->End(true), kResultNotUpdating);
+  ASSERT_EQ(exporter->Begin(FileURI(out / "job.fvjb"), ExportOptions{}), kResultOk);
+  EXPECT_EQ(exporter->Begin(FileURI(out / "job.fvjb"), ExportOptions{}), kResultAlreadyUpdating);
+
+  for (const char* path : {"Manifest.fvjb", "manifest.FVJB", "JOB.fvjb", "../up.txt", "a/../../up.txt", "a/./b",
+                           "/abs.txt", "dot.", "ctl\x01.txt", ""}) {
+    EXPECT_EQ(exporter->AddFile("x", vendra::tqs::TqPath(vendra::tqs::UTF8ToTqString(path), vendra::tqs::kTqPathSlash),
+                                "", true, true, stream),
+              kResultInvalidArgument)
+        << path;
+    EXPECT_FALSE(stream) << path;
+  }
+  ASSERT_EQ(exporter->AddFile("a", EntryPath("a.txt"), "", true, true, stream), kResultOk);
+  SmartPtr<OutputStream> held = stream;
+  EXPECT_EQ(exporter->AddFile("b", EntryPath("b.txt"), "", true, true, stream), kResultFailed)
+      << "the last stream is still held";
+  held.Reset();
+  stream.Reset();
+  EXPECT_EQ(exporter->AddFile("a", EntryPath("dup.txt"), "", true, true, stream), kResultDuplicateId);
+  Write(stream, "still written");
+  stream.Reset();
+  ASSERT_EQ(exporter->AddNestedJobBag("n", EntryPath("n.zip"), "", true, nested), kResultOk);
+  EXPECT_EQ(exporter->AddFile("c", EntryPath("c.txt"), "", true, true, stream), kResultFailed)
+      << "the nested job bag is not ended";
+  EXPECT_EQ(nested->End(false), kResultOk);
+  nested.Reset();
+  ASSERT_EQ(exporter->End(true), kResultOk);
+  EXPECT_EQ(ReadFile(out / "dup.txt"), "still written");
+  EXPECT_EQ(ReadFile(out / "n.zip"), "") << "a discarded nested job bag leaves its entry empty";
+  EXPECT_EQ(ListTree(dir() / "tmp").size(), 0u);
+  SmartPtr<JobBag> exported = JobBag::Open(FileURI(out / "job.fvjb"), 0);
+  ASSERT_TRUE(exported);
+  EXPECT_EQ(Assets(*exported), (std::vector<std::string>{"a=a.txt[]", "n=n.zip[]"}));
+  EXPECT_EQ(exporter->End(true), kResultNotUpdating);
+}
+
+TEST_F(JobBagExporterTest, DiscardedOrFailedExportsLeaveNoArchive) {
+  fs::path out = dir() / "out";
+  SmartPtr<JobBagExporter> exporter = JobBagExporter::Create();
+  SmartPtr<OutputStream> stream;
+  ASSERT_EQ(exporter->Begin(FileURI(out / "job.fvjb"), ExportOptions{}), kResultOk);
+  ASSERT_EQ(exporter->AddFile("a", EntryPath("a.txt"), "", true, true, stream), kResultOk);
+  stream.Reset();
+  EXPECT_EQ(exporter->End(false), kResultOk);
+  EXPECT_TRUE(fs::exists(out / "a.txt")) << "a folder export lands entry by entry";
+  EXPECT_FALSE(fs::exists(out / "job.fvjb"));
+
+  ExportOptions zip{true, TqString()};
+  ASSERT_EQ(exporter->Begin(FileURI(out / "discarded.zip"), zip), kResultOk);
+  ASSERT_EQ(exporter->AddFile("a", EntryPath("a.txt"), "", true, true, stream), kResultOk);
+  stream.Reset();
+  EXPECT_EQ(exporter->End(false), kResultOk);
+  EXPECT_FALSE(fs::exists(out / "discarded.zip"));
+
+  // A folder stands where the archive must go: the move fails at the end.
+  fs::create_directories(out / "blocked.zip" / "x");
+  ASSERT_EQ(exporter->Begin(FileURI(out / "blocked.zip"), zip), kResultOk);
+  EXPECT_EQ(exporter->End(true), kResultFailed);
+  EXPECT_TRUE(fs::is_directory(out / "blocked.zip" / "x"));
+  EXPECT_EQ(ListTree(out), (Tree{{"a.txt", ""}, {"blocked.zip", "<dir>"}, {"blocked.zip/x", "<dir>"}}));
+
+  // A failed Begin still counts as begun until End.
+  EXPECT_NE(exporter->Begin(URI("http://example.com/job.fvjb"), ExportOptions{}), kResultOk);
+  EXPECT_EQ(exporter->AddFile("a", EntryPath("a.txt"), "", true, true, stream), kResultNotUpdating);
+  EXPECT_EQ(exporter->Begin(FileURI(out / "job.fvjb"), ExportOptions{}), kResultAlreadyUpdating);
+  EXPECT_EQ(exporter->End(true), kResultNoStream);
+  EXPECT_EQ(exporter->Begin(FileURI(out / "job.fvjb"), ExportOptions{}), kResultOk);
+  EXPECT_EQ(exporter->End(true), kResultOk);
+  EXPECT_TRUE(fs::exists(out / "job.fvjb"));
+}
+
+}  // namespace
+}  // namespace zeblib
