@@ -78,8 +78,9 @@ class IZipFileReader : public RefCountedObject {
   // archive is unusable, or 5 when the media type cannot be read in full.
   virtual Result Open(const SmartPtr<InputStream>& stream) = 0;
   // The uncompressed data of the named entry, or null. `direct` serves a
-  // deflated entry by inflating as it is read, forward only, over the shared
-  // archive stream; otherwise it is inflated into a temporary file first.
+  // deflated entry by inflating as it is read, forward only; otherwise it is
+  // inflated in full first (into memory when small, else into a temporary
+  // file that goes with the stream), and null when its data is damaged.
   virtual SmartPtr<InputStream> OpenEntryStream(const std::string& name, bool direct) = 0;
   // Releases the archive stream and the records.
   virtual void Close() = 0;

@@ -1,8 +1,8 @@
 // Entry streams of the ZIP engine's reader.
 //
 // ClientInputStream is a window onto part of another stream: a stored entry
-// inside the archive, or the temporary file a deflated entry was inflated
-// into. ZipInputStream inflates raw deflate data from a source stream. Both
+// inside the archive, or the memory or temporary file a deflated entry was
+// inflated into. ZipInputStream inflates raw deflate data from a source stream. Both
 // hold references to what they read from, and a window handed out by the
 // reader holds the reader too, so any release order is safe.
 //

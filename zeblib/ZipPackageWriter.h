@@ -35,8 +35,7 @@ class ZipPackageWriter : public PackageWriter {
   Result Start(OutputStream* stream, const vendra::tqs::TqString& mimeType);
   // Deflated when `compress`, else stored. Null for a path that is not
   // usable, or while another entry's stream is alive.
-  SmartPtr<OutputStream> OpenOutputStream(const TqPath& path, bool compress,
-                                          const EntryInfo* info) override;
+  SmartPtr<OutputStream> OpenOutputStream(const TqPath& path, bool compress, const EntryInfo* info) override;
   void Abort() override;
   // kResultEntryNotFound for an entry not written.
   Result RemoveEntry(const TqPath& path) override;
@@ -55,8 +54,7 @@ class ZipPackageUpdater : public PackageUpdater {
   ZipPackageUpdater(const vendra::tqs::TqFile& temp, SmartPtr<IZipFileWriter> clone, const URI& package);
   ~ZipPackageUpdater() override;
 
-  SmartPtr<OutputStream> OpenOutputStream(const TqPath& path, bool compress,
-                                          const EntryInfo* info) override;
+  SmartPtr<OutputStream> OpenOutputStream(const TqPath& path, bool compress, const EntryInfo* info) override;
   // Gives the update up: a later Commit fails and changes nothing.
   void Abort() override;
   // 0 whether or not the package has the entry.

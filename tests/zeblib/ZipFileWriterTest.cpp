@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/tqs/TqFile.h"
+#include "platform/tqs/TqString.h"
 #include "tests/support/TempDir.h"
 #include "tests/zeblib/ZipTestSupport.h"
 #include "zeblib/RarerException.h"
+#include "zeblib/StreamFactories.h"
 #include "zeblib/ZipFileReader.h"
 #include "zeblib/ZipFileWriter.h"
 #include "zeblib/ZipOutputStream.h"
@@ -163,6 +166,33 @@ for i in z.infolist():
     ASSERT_TRUE(s) << name;
     EXPECT_EQ(ziptest::ReadAll(*s), data) << name;
   }
+}
+
+// Through real files, as packages are written and read.
+TEST_F(ZipFileWriterTest, RoundTripsThroughFiles) {
+  const std::filesystem::path path = dir() / "sub" / "files.zip";
+  auto file = [](const std::filesystem::path& p) {
+    return vendra::tqs::TqFile(vendra::tqs::UTF8ToTqString(p.string()));
+  };
+  const std::string big = Text(6 << 20);
+  SmartPtr<IZipFileWriter> writer = CreateZipFileWriter();
+  ASSERT_EQ(writer->Start(zeblib::CreateOutputStreamForFile(file(path)), "application/x-files"), zeblib::kResultOk);
+  WriteEntry(*writer, "big.txt", big, true, 4096);
+  WriteEntry(*writer, "img/raw.bin", Random(100000, 9), false);
+  ASSERT_EQ(writer->Finish(), zeblib::kResultOk);
+  ExpectToolsAccept(path.string());
+
+  SmartPtr<IZipFileReader> reader = zeblib::CreateZipFileReader();
+  ASSERT_EQ(reader->Open(zeblib::CreateInputStreamForFile(file(path))), zeblib::kResultOk);
+  EXPECT_EQ(reader->GetMimeType(), "application/x-files");
+  SmartPtr<zeblib::InputStream> a = reader->OpenEntryStream("BIG.TXT", false);
+  SmartPtr<zeblib::InputStream> b = reader->OpenEntryStream("img/raw.bin", false);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(ziptest::ReadAll(*b), Random(100000, 9));
+  EXPECT_EQ(ziptest::ReadAll(*a), big);
+  a.Reset();
+  b.Reset();
+  EXPECT_TRUE(std::filesystem::is_empty(TmpDir()));
 }
 
 TEST_F(ZipFileWriterTest, MisuseThrowsTheEngineMessages) {
