@@ -3,6 +3,8 @@
 #ifndef PKG_BASEPKGSTREAM_H_
 #define PKG_BASEPKGSTREAM_H_
 
+#include <string_view>
+
 #include "pkg/IPkgStream.h"
 
 namespace pkg {
@@ -11,6 +13,10 @@ class BasePkgStream : public IPkgStream {
  protected:
   explicit BasePkgStream(std::streambuf* buffer) : IPkgStream(buffer) {}
 };
+
+// Writes all of bytes and closes the stream; on a failure the stream is
+// closed as well and the failure goes on.
+void WriteAndClose(IPkgStream& stream, std::string_view bytes);
 
 }  // namespace pkg
 

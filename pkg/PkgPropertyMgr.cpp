@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "pkg/BasePackage.h"
+#include "pkg/BasePkgStream.h"
 #include "pkg/IPkgStream.h"
 #include "pkg/IPkgFileSystem.h"
 #include "pkg/PackageException.h"
@@ -416,20 +417,7 @@ void PkgPropertyMgr::Save() {
   }
   std::string doc = MakeDocument();
   auto file = package_->GetFile(kPkgPropertiesPath, false);
-  auto stream = file->OpenStream(kPkgModeOut | kPkgModeTruncate, false);
-  try {
-    if (stream->rdbuf()->sputn(doc.data(), static_cast<std::streamsize>(doc.size())) !=
-        static_cast<std::streamsize>(doc.size())) {
-      ThrowPackageError(kErrWritingFile);
-    }
-  } catch (...) {
-    try {
-      stream->Close();
-    } catch (...) {
-    }
-    throw;
-  }
-  stream->Close();
+  WriteAndClose(*file->OpenStream(kPkgModeOut | kPkgModeTruncate, false), doc);
 }
 
 }  // namespace pkg

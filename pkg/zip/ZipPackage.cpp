@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "pkg/BasePkgStream.h"
 #include "pkg/IPkgClientOptions.h"
 #include "pkg/IPkgFileSystem.h"
 #include "pkg/IPkgStream.h"
@@ -263,18 +264,8 @@ void ZipPackage::SetMimeType(const std::string& media_type) {
   CheckOpen();
   auto file = GetFile(kMimetype, false);
   file->SetCompressionMethod(kPkgMethodStored);
-  auto stream = file->OpenStream(kPkgModeOut, false);
-  const std::string text = media_type.substr(0, media_type.find('\0'));
-  try {
-    stream->rdbuf()->sputn(text.data(), static_cast<std::streamsize>(text.size()));
-  } catch (...) {
-    try {
-      stream->Close();
-    } catch (...) {
-    }
-    throw;
-  }
-  stream->Close();
+  const std::string_view text(media_type.data(), std::min(media_type.size(), media_type.find('\0')));
+  WriteAndClose(*file->OpenStream(kPkgModeOut, false), text);
 }
 
 std::string ZipPackage::GetMimeType() {

@@ -62,6 +62,18 @@ void ZipPkgEntry::SetPendingRecord(std::shared_ptr<ZpCentralDirEntry> record) {
   pending_record_ = std::move(record);
 }
 
+void ZipPkgEntry::MarkRemoved() {
+  ZipPackage* package = Package();
+  if ((package->GetOpenMode(true) & kPkgOpenReadWrite) == kPkgOpenReadWrite) {
+    package->RemoveEntry(path_);
+    modified_ = false;
+  } else {
+    package->SetModified(true);
+    modified_ = true;
+  }
+  removed_ = true;
+}
+
 void ZipPkgEntry::AcceptUpdate() {
   modified_ = false;
   if (pending_header_ != nullptr) committed_header_ = std::move(pending_header_);
@@ -163,17 +175,7 @@ ZipPkgDirectory::ZipPkgDirectory(ZipPackage* package, std::shared_ptr<ZpCentralD
 
 ZipPkgDirectory::~ZipPkgDirectory() = default;
 
-void ZipPkgDirectory::Remove() {
-  ZipPackage* package = Package();
-  if ((package->GetOpenMode(true) & kPkgOpenReadWrite) == kPkgOpenReadWrite) {
-    package->RemoveEntry(path_);
-    modified_ = false;
-  } else {
-    package->SetModified(true);
-    modified_ = true;
-  }
-  removed_ = true;
-}
+void ZipPkgDirectory::Remove() { MarkRemoved(); }
 
 std::shared_ptr<IPkgFile> ZipPkgDirectory::AsFile() {
   ThrowPackageError(kErrUnsupportedOperation);

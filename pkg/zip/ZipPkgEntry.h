@@ -59,6 +59,9 @@ class ZipPkgEntry : public BasePkgEntry {
 
   // Where this entry's data starts in the package file.
   uint64_t CommittedDataStart();
+  // Removal: at once in a package open for reading and writing, else at
+  // the next update.
+  void MarkRemoved();
 
   std::unique_ptr<ZpLocalFileEntry> committed_header_;
   std::unique_ptr<ZpLocalFileEntry> pending_header_;

@@ -48,14 +48,7 @@ void ZipPkgFile::Remove() {
   if ((package->GetOption(kPkgOptConformance) & kPkgConformRepair) != 0 && path_ == kMimetype) {
     ThrowPackageError(kErrConformance);
   }
-  if ((package->GetOpenMode(true) & kPkgOpenReadWrite) == kPkgOpenReadWrite) {
-    package->RemoveEntry(path_);
-    modified_ = false;
-  } else {
-    package->SetModified(true);
-    modified_ = true;
-  }
-  removed_ = true;
+  MarkRemoved();
   for (auto* record : {pending_record_.get(), current_record_.get()}) {
     if (record == nullptr) continue;
     record->Header().crc32 = 0;

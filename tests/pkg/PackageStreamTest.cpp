@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pkg/BasePkgFileSystem.h"
 #include "pkg/IPkgStream.h"
 #include "pkg/PkgOpenMode.h"
 #include "pkg/zip/ZipPackageFactory.h"
@@ -106,9 +107,11 @@ TEST_F(PackageStreamTest, SeekingInStoredAndDeflatedEntries) {
     char head[100];
     stream->read(head, sizeof head);
     ASSERT_EQ(std::memcmp(head, data.data(), sizeof head), 0);
-    // Seeking to where the stream stands moves nothing.
+    // Seeking to where the stream stands moves nothing and copies nothing.
+    const std::string next_temp = pkg::BasePkgFileSystem::GetInstance()->NextTempName();
     stream->seekg(100, std::ios::beg);
     EXPECT_EQ(stream->tellg(), 100);
+    EXPECT_EQ(pkg::BasePkgFileSystem::GetInstance()->NextTempName(), next_temp);
     stream->seekg(-10, std::ios::end);
     char tail[10];
     stream->read(tail, sizeof tail);
@@ -124,6 +127,7 @@ TEST_F(PackageStreamTest, SeekingInStoredAndDeflatedEntries) {
     stream->read(past, sizeof past);
     EXPECT_EQ(stream->gcount(), 0);
     stream->Close();
+    stream->Close();  // a second close does nothing
   }
 }
 
@@ -166,6 +170,28 @@ TEST_F(PackageStreamTest, CorruptDataIsCode31) {
     EXPECT_EQ(CodeOf([&] { pkgtest::ReadEntry(*package, name); }), pkg::kErrDecompressing)
         << name;
   }
+}
+
+TEST_F(PackageStreamTest, TruncatedDeflateDataIsCode31) {
+  const std::string path = Path("cut.ucf");
+  {
+    auto package = factory().CreatePackage(path, "application/x-test", true);
+    pkgtest::WriteEntry(*package, "d", pkgtest::RandomBytes(50000, 10), pkg::kPkgMethodDeflated);
+    package->CommitUpdate();
+  }
+  // The record claims half the compressed bytes.
+  std::string out;
+  ASSERT_EQ(pkgtest::RunPython("import sys, struct\n"
+                               "data = bytearray(open(sys.argv[1], 'rb').read())\n"
+                               "cd = data.rfind(b'PK\\x01\\x02')\n"
+                               "(size,) = struct.unpack_from('<I', data, cd + 20)\n"
+                               "struct.pack_into('<I', data, cd + 20, size // 2)\n"
+                               "open(sys.argv[1], 'wb').write(data)\n",
+                               path, &out),
+            0)
+      << out;
+  auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+  EXPECT_EQ(CodeOf([&] { pkgtest::ReadEntry(*package, "d"); }), pkg::kErrDecompressing);
 }
 
 TEST_F(PackageStreamTest, InflationStopsAtTheRecordedSize) {

@@ -282,6 +282,38 @@ TEST_F(PackageUpdateTest, ConformanceAtLoad) {
   }
 }
 
+TEST_F(PackageUpdateTest, EnforcedMimetypeRule) {
+  pkgtest::FixedOptions repair(0, 0, pkg::kPkgConformRepair);
+  auto package = factory().OpenPackage(Path("enforce.ucf"), pkg::kPkgOpenCreate, nullptr, &repair);
+  EXPECT_EQ(CodeOf([&] { package->GetFile("a", false); }), pkg::kErrConformance);
+  package->BeginUpdate();
+  EXPECT_EQ(CodeOf([&] { package->GetFile("a", false); }), pkg::kErrConformance);
+  auto mimetype = package->GetFile("mimetype", false);
+  EXPECT_EQ(CodeOf([&] { mimetype->OpenStream(pkg::kPkgModeOut, false); }), pkg::kErrConformance)
+      << "deflated by default";
+  mimetype->SetCompressionMethod(pkg::kPkgMethodStored);
+  mimetype->OpenStream(pkg::kPkgModeOut, false)->Close();
+  EXPECT_EQ(CodeOf([&] { mimetype->OpenStream(pkg::kPkgModeOut, false); }), pkg::kErrConformance)
+      << "written once";
+  EXPECT_EQ(CodeOf([&] { mimetype->Remove(); }), pkg::kErrConformance);
+  EXPECT_EQ(CodeOf([&] { WriteEntry(*package, "a", "x"); }), -1);
+  package->CommitUpdate();
+
+  const std::string missing = Path("missing.zip");
+  std::string out;
+  ASSERT_EQ(pkgtest::RunPython("import sys, zipfile\n"
+                               "with zipfile.ZipFile(sys.argv[1], 'w') as z: z.writestr('a', 'x')\n",
+                               missing, &out),
+            0)
+      << out;
+  auto open = factory().OpenPackage(missing, pkg::kPkgOpenRead, nullptr, &repair);
+  EXPECT_EQ(open->GetConformanceError(), pkg::kErrMissingMimetype);
+  EXPECT_EQ(CodeOf([&] { open->GetFile("a", true); }), pkg::kErrConformance);
+  EXPECT_EQ(CodeOf([&] { open->GetFile("mimetype", true); }), pkg::kErrConformance);
+  EXPECT_EQ(CodeOf([&] { open->GetFile("mimetype", false); }), -1);
+  EXPECT_EQ(open->GetConformanceError(), 0u);
+}
+
 TEST_F(PackageUpdateTest, RepairWritesMimetypeFirstIntoTheNewFile) {
   const std::string path = Path("repair.zip");
   std::string out;
