@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pkg/BasePkgFileSystem.h"
 #include "pkg/PkgHexStrings.h"
 
 namespace pkg {
@@ -93,14 +94,23 @@ TEST(PackageExceptionTest, ThrownClassFollowsTheCode) {
 
 TEST(SingletonTest, ConcurrentFirstRequestsAgreeOnOneInstance) {
   std::vector<std::thread> threads;
-  std::vector<BasePkgHexStrings*> got(16, nullptr);
-  for (size_t i = 0; i < got.size(); ++i) {
-    threads.emplace_back([&got, i] { got[i] = BasePkgHexStrings::GetInstance(); });
+  std::vector<BasePkgHexStrings*> hex(16, nullptr);
+  std::vector<BasePkgFileSystem*> fs(16, nullptr);
+  for (size_t i = 0; i < hex.size(); ++i) {
+    threads.emplace_back([&, i] {
+      hex[i] = BasePkgHexStrings::GetInstance();
+      fs[i] = BasePkgFileSystem::GetInstance();
+    });
   }
   for (auto& t : threads) t.join();
-  for (BasePkgHexStrings* p : got) EXPECT_EQ(p, got[0]);
-  EXPECT_NE(got[0], nullptr);
-  EXPECT_EQ(BasePkgHexStrings::GetInstance(), got[0]);
+  for (size_t i = 0; i < hex.size(); ++i) {
+    EXPECT_EQ(hex[i], hex[0]);
+    EXPECT_EQ(fs[i], fs[0]);
+  }
+  EXPECT_NE(hex[0], nullptr);
+  EXPECT_NE(fs[0], nullptr);
+  EXPECT_EQ(BasePkgHexStrings::GetInstance(), hex[0]);
+  EXPECT_EQ(BasePkgFileSystem::GetInstance(), fs[0]);
 }
 
 }  // namespace
