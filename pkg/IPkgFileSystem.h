@@ -7,8 +7,8 @@
 //
 // Files and file names are handed out through shared pointers; a file is
 // closed at the latest when its last holder lets it go. Every failure is a
-// PackageException: C runtime failures carry
-// code kErrRuntime and the runtime's text.
+// PackageException; C runtime failures carry code kErrRuntime and the
+// runtime's text.
 #ifndef PKG_IPKGFILESYSTEM_H_
 #define PKG_IPKGFILESYSTEM_H_
 

@@ -10,8 +10,9 @@ namespace pkg::zip {
 namespace {
 
 constexpr size_t kSearchBlock = 4096;
-// Without a file size to bound it, a count from the archive reserves at most this.
-constexpr uint64_t kBlindReserve = 1u << 16;
+// Room reserved ahead for the records an archive claims; beyond it the
+// sequence grows as records are actually read.
+constexpr uint64_t kMaxReserve = 1u << 20;
 
 }  // namespace
 
@@ -108,16 +109,14 @@ void ZpCentralDir::ReadEntries(IPkgFSFile& file, IPkgZipProperties& props) {
   if (declared_count_ > kZpMaxEntryCount || declared_count_ > size_ / kZpCentralDirHeaderSize) {
     ThrowPackageError(kErrTooManyCdEntries);
   }
-  uint64_t reserve = std::min(declared_count_, kBlindReserve);
   if (file.CanSeek()) {
     uint64_t file_size = ZpFileSize(file);
     if (offset_ > file_size) ThrowPackageError(kErrCdhShortRead);
     uint64_t room = (file_size - offset_) / kZpCentralDirHeaderSize;
     if (declared_count_ > room) ThrowPackageError(kErrTooManyCdEntries);
-    reserve = declared_count_;
     ZpSeekTo(file, offset_, kErrCdhShortRead);
   }
-  entries_.reserve(entries_.size() + static_cast<size_t>(reserve) + 10);
+  entries_.reserve(entries_.size() + static_cast<size_t>(std::min(declared_count_, kMaxReserve)) + 10);
 
   const IPkgHexStrings& hex = *BasePkgHexStrings::GetInstance();
   for (uint64_t i = 0; i < declared_count_; ++i) {
