@@ -185,6 +185,30 @@ with open(d + '/desc.zip', 'wb') as raw:
   EXPECT_TRUE(local->HasZip64());
 }
 
+TEST_F(ZipWorldTest, DataDescriptorWithoutItsSignature) {
+  std::vector<pkgtest::ArchiveEntry> entries(2);
+  entries[0].name = "first";
+  entries[0].data = "stored";
+  entries[1].name = "last";
+  entries[1].data = std::string(2000, 'l');
+  entries[1].deflate = true;
+  entries[1].descriptor = true;
+  auto zip = dir() / "nosig.zip";
+  auto where = pkgtest::WriteArchive(zip, entries);
+  // Drop the signature of the descriptor that ends the data, and move the
+  // directory's offset with it.
+  std::string bytes = testsupport::ReadFile(zip);
+  size_t sig = static_cast<size_t>(where.central_offset) - 16;
+  ASSERT_EQ(bytes.substr(sig, 4), std::string("PK\7\x8", 4));
+  bytes.erase(sig, 4);
+  testsupport::WriteFile(zip, bytes);
+  pkgtest::PatchFile(zip, where.end_offset - 4 + 16, pkgtest::Le32(static_cast<uint32_t>(where.central_offset - 4)));
+
+  ExpectToolsAccept(zip);
+  EXPECT_EQ(OurDump(zip), PythonDump(zip));
+  CheckLocalHeaders(zip);
+}
+
 TEST_F(ZipWorldTest, EntryCountsAroundTheZip64Threshold) {
   struct Case {
     size_t count;
