@@ -1,0 +1,325 @@
+// The UCF form of a package: the reader and writer over the UCF package
+// library, checked against python's zipfile and unzip and against archives
+// they make.
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <streambuf>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "pkg/PkgPropertyId.h"
+#include "pkg/zip/ZipPackageFactory.h"
+#include "tests/support/TempDir.h"
+#include "tests/zeblib/JobBagTestSupport.h"
+#include "tests/zeblib/ZipTestSupport.h"
+#include "zeblib/PackageFactories.h"
+#include "zeblib/UcfPackage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::EntryPath;
+using testsupport::FileTimeOf;
+using testsupport::FileURI;
+using testsupport::FourCC;
+using zeblib::EntryInfo;
+using zeblib::SmartPtr;
+using ziptest::Quote;
+
+constexpr char kMime[] = "application/vnd.test.jobbag";
+
+// The package library takes its temporary folder once, when its singletons
+// are made: make them while TMPDIR is the program's scratch folder, which
+// outlives every test, whichever test of this program reaches a UCF package
+// first.
+class PackageLibraryEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { pkg::zip::ZipPackageFactory::GetInstance(); }
+};
+[[maybe_unused]] ::testing::Environment* const kPackageLibrary =
+    ::testing::AddGlobalTestEnvironment(new PackageLibraryEnvironment);
+
+class UcfPackageTest : public testsupport::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    tzset();
+  }
+  void TearDown() override {
+    unsetenv("TZ");
+    tzset();
+    TempDirTest::TearDown();
+  }
+
+  struct Entry {
+    std::string path;
+    std::string data;
+    const EntryInfo* info = nullptr;
+  };
+
+  // Writes a package of `entries` through the UCF writer.
+  fs::path WritePackage(const std::string& name, const std::vector<Entry>& entries) {
+    fs::path file = dir() / name;
+    std::unique_ptr<zeblib::PackageWriter> writer(zeblib::CreateUcfPackageWriter());
+    EXPECT_EQ(writer->Create(FileURI(file), kMime), zeblib::kResultOk);
+    for (const Entry& e : entries) {
+      SmartPtr<zeblib::OutputStream> out = writer->OpenOutputStream(EntryPath(e.path), true, e.info);
+      EXPECT_TRUE(out) << e.path;
+      if (!out) continue;
+      EXPECT_EQ(out->Write(e.data.data(), static_cast<uint32_t>(e.data.size())), e.data.size());
+    }
+    EXPECT_EQ(writer->Commit(), zeblib::kResultOk);
+    return file;
+  }
+
+  std::unique_ptr<zeblib::PackageReader> OpenReader(const fs::path& file) {
+    std::unique_ptr<zeblib::PackageReader> reader(zeblib::CreateUcfPackageReader());
+    EXPECT_EQ(reader->Open(FileURI(file)), zeblib::kResultOk);
+    return reader;
+  }
+
+  static std::string ReadEntry(zeblib::PackageReader& reader, const std::string& path) {
+    SmartPtr<zeblib::InputStream> in = reader.OpenInputStream(EntryPath(path));
+    return in ? ziptest::ReadAll(*in) : "<null>";
+  }
+
+  // The text of one zip-level property, read by the package library itself.
+  static std::string RawProperty(const fs::path& file, const std::string& entry, uint32_t key) {
+    auto package = pkg::zip::ZipPackageFactory::GetInstance()->OpenPackage(file.string(), 1);
+    return package->GetFile(entry, true)->GetProperty(key);
+  }
+};
+
+// The FILETIME of a local calendar time.
+uint64_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  return FileTimeOf(std::mktime(&tm));
+}
+
+TEST_F(UcfPackageTest, WrittenPackagePassesTheToolsAndReadsBack) {
+  const uint64_t summer = LocalTime(2025, 7, 14, 9, 30, 45);
+  const EntryInfo text{summer, FourCC("TEXT"), FourCC("ttxt")};
+  const EntryInfo typeOnly{LocalTime(2024, 2, 29, 23, 59, 58), FourCC("PNGf"), 0};
+  const std::string big(200000, 'z');
+  const fs::path file = WritePackage("out.ucf", {{"Manifest.fvjb", "<manifest/>"},
+                                                 {"assets/a.txt", "alpha", &text},
+                                                 {"assets/sub/pic.png", "png!", &typeOnly},
+                                                 {"big.bin", big}});
+
+  std::string log;
+  EXPECT_EQ(testsupport::RunCommand("unzip -t " + Quote(file), &log), 0) << log;
+  const std::string py = R"(
+import sys, time, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+assert z.testzip() is None
+first = z.infolist()[0]
+assert first.filename == 'mimetype' and first.compress_type == 0 and first.header_offset == 0, first
+assert z.read('mimetype') == sys.argv[2].encode()
+i = z.getinfo('assets/a.txt')
+extra, fields = i.extra, {}
+while len(extra) >= 4:
+    tag, size = int.from_bytes(extra[0:2], 'little'), int.from_bytes(extra[2:4], 'little')
+    fields[tag] = extra[4:4 + size]
+    extra = extra[4 + size:]
+assert fields.get(0x2705) == b'ZPIT' + b'TEXTttxt', fields
+t = time.localtime(int(sys.argv[3]))
+assert i.date_time == (t.tm_year, t.tm_mon, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec // 2 * 2), i.date_time
+print(' '.join(n.filename for n in z.infolist()))
+)";
+  ASSERT_EQ(ziptest::RunPython(dir(), py, Quote(file) + " " + kMime + " 1752478245", &log), 0) << log;
+  EXPECT_EQ(log, "mimetype Manifest.fvjb assets/a.txt assets/sub/pic.png big.bin\n");
+  EXPECT_EQ(RawProperty(file, "assets/a.txt", pkg::PkgPropTypeCreator), "5445585474747874");
+  EXPECT_EQ(RawProperty(file, "assets/sub/pic.png", pkg::PkgPropTypeCreator), "");
+
+  std::unique_ptr<zeblib::PackageReader> reader = OpenReader(file);
+  EXPECT_TRUE(reader->IsUcf());
+  EXPECT_EQ(reader->CreateUpdater(), nullptr);
+  testsupport::CollectingEnumerator names;
+  reader->Enumerate(names);
+  EXPECT_EQ(names.paths,
+            (std::set<std::string>{"Manifest.fvjb", "assets/a.txt", "assets/sub/pic.png", "big.bin"}));
+  EXPECT_EQ(ReadEntry(*reader, "assets/a.txt"), "alpha");
+  EXPECT_EQ(ReadEntry(*reader, "big.bin"), big);
+
+  EntryInfo info;
+  ASSERT_EQ(reader->GetEntryInfo(EntryPath("assets/a.txt"), &info), zeblib::kResultOk);
+  EXPECT_EQ(info.time, summer - 10000000);  // 45 s is kept as 44 s
+  EXPECT_EQ(info.type, FourCC("TEXT"));
+  EXPECT_EQ(info.creator, FourCC("ttxt"));
+  info = EntryInfo{};
+  ASSERT_EQ(reader->GetEntryInfo(EntryPath("assets/sub/pic.png"), &info), zeblib::kResultOk);
+  EXPECT_EQ(info.time, typeOnly.time);
+  EXPECT_EQ(info.type, 0u);
+  EXPECT_EQ(info.creator, 0u);
+}
+
+TEST_F(UcfPackageTest, EntryTimesDosCannotHoldAreClampedNotRefused) {
+  const EntryInfo unknown{0, 0, 0};
+  const EntryInfo epoch{FileTimeOf(0), FourCC("TEXT"), FourCC("ttxt")};
+  const EntryInfo future{LocalTime(2150, 6, 1, 12, 0, 0), 0, 0};
+  const fs::path file = WritePackage("times.ucf", {{"unknown", "u", &unknown},
+                                                   {"epoch", "e", &epoch},
+                                                   {"future", "f", &future},
+                                                   {"none", "n", nullptr}});
+  std::unique_ptr<zeblib::PackageReader> reader = OpenReader(file);
+  struct Case {
+    const char* path;
+    uint64_t time;
+  };
+  for (const Case& c : {Case{"unknown", LocalTime(1980, 1, 1, 0, 0, 0)}, Case{"epoch", LocalTime(1980, 1, 1, 0, 0, 0)},
+                        Case{"future", LocalTime(2107, 12, 31, 23, 59, 58)}}) {
+    EntryInfo info;
+    ASSERT_EQ(reader->GetEntryInfo(EntryPath(c.path), &info), zeblib::kResultOk) << c.path;
+    EXPECT_EQ(info.time, c.time) << c.path;
+    EXPECT_EQ(ReadEntry(*reader, c.path), std::string(1, c.path[0]));
+  }
+  // Without a record the entry gets the library's own time for a new entry:
+  // some real time, not a refusal.
+  EntryInfo info;
+  ASSERT_EQ(reader->GetEntryInfo(EntryPath("none"), &info), zeblib::kResultOk);
+  EXPECT_GT(info.time, LocalTime(1980, 1, 1, 0, 0, 0));
+}
+
+TEST_F(UcfPackageTest, MissingEntriesAreNotFoundAndNeverMade) {
+  const fs::path file = WritePackage("p.ucf", {{"a.txt", "a"}, {"d/b.txt", "b"}});
+  std::unique_ptr<zeblib::PackageReader> reader = OpenReader(file);
+  for (const char* path : {"nowhere", "d", "d/", "A.TXT", "d/nowhere", "../a.txt", ""}) {
+    EntryInfo info;
+    EXPECT_FALSE(reader->OpenInputStream(EntryPath(path))) << path;
+    EXPECT_EQ(reader->GetEntryInfo(EntryPath(path), &info), zeblib::kResultEntryNotFound) << path;
+    EXPECT_EQ(reader->GetEntryInfo(EntryPath(path), nullptr), zeblib::kResultEntryNotFound) << path;
+  }
+  EXPECT_EQ(reader->GetEntryInfo(EntryPath("d/b.txt"), nullptr), zeblib::kResultOk);
+  testsupport::CollectingEnumerator names;
+  reader->Enumerate(names);
+  EXPECT_EQ(names.paths, (std::set<std::string>{"a.txt", "d/b.txt"}));
+
+  std::unique_ptr<zeblib::PackageWriter> writer(zeblib::CreateUcfPackageWriter());
+  ASSERT_EQ(writer->Create(FileURI(dir() / "w.ucf"), kMime), zeblib::kResultOk);
+  EXPECT_EQ(writer->RemoveEntry(EntryPath("nowhere")), zeblib::kResultEntryNotFound);
+  {
+    SmartPtr<zeblib::OutputStream> out = writer->OpenOutputStream(EntryPath("gone.txt"), true, nullptr);
+    ASSERT_TRUE(out);
+    out->Write("x", 1);
+  }
+  {
+    SmartPtr<zeblib::OutputStream> out = writer->OpenOutputStream(EntryPath("kept.txt"), true, nullptr);
+    ASSERT_TRUE(out);
+    out->Write("k", 1);
+  }
+  EXPECT_EQ(writer->RemoveEntry(EntryPath("gone.txt")), zeblib::kResultOk);
+  EXPECT_EQ(writer->RemoveEntry(EntryPath("gone.txt")), zeblib::kResultEntryNotFound);
+  ASSERT_EQ(writer->Commit(), zeblib::kResultOk);
+  std::string log;
+  ASSERT_EQ(testsupport::RunCommand("unzip -Z1 " + Quote(dir() / "w.ucf"), &log), 0) << log;
+  EXPECT_EQ(log, "mimetype\nkept.txt\n");
+}
+
+TEST_F(UcfPackageTest, OpenAndCreateFailures) {
+  testsupport::WriteFile(dir() / "not.zip", "this is no archive");
+  fs::create_directories(dir() / "folder");
+  for (const zeblib::URI& uri : {FileURI(dir() / "missing.ucf"), FileURI(dir() / "not.zip"), FileURI(dir() / "folder"),
+                                 zeblib::URI("http://example.com/a.ucf"), zeblib::URI()}) {
+    std::unique_ptr<zeblib::PackageReader> reader(zeblib::CreateUcfPackageReader());
+    EXPECT_EQ(reader->Open(uri), zeblib::kResultFailed) << uri.ToString();
+    EXPECT_FALSE(reader->OpenInputStream(EntryPath("a")));
+    EXPECT_EQ(reader->GetEntryInfo(EntryPath("a"), nullptr), zeblib::kResultEntryNotFound);
+  }
+  for (const zeblib::URI& uri : {FileURI(dir() / "no" / "such" / "folder.ucf"), zeblib::URI("http://example.com/a")}) {
+    std::unique_ptr<zeblib::PackageWriter> writer(zeblib::CreateUcfPackageWriter());
+    EXPECT_EQ(writer->Create(uri, kMime), zeblib::kResultFailed) << uri.ToString();
+    EXPECT_FALSE(writer->OpenOutputStream(EntryPath("a"), true, nullptr));
+    EXPECT_EQ(writer->Commit(), zeblib::kResultFailed);
+  }
+}
+
+TEST_F(UcfPackageTest, StreamsSeekTellAndReadToTheEnd) {
+  const std::string data = "0123456789abcdefghij";
+  const fs::path file = WritePackage("s.ucf", {{"s.txt", data}});
+  std::unique_ptr<zeblib::PackageReader> reader = OpenReader(file);
+  SmartPtr<zeblib::InputStream> in = reader->OpenInputStream(EntryPath("s.txt"));
+  ASSERT_TRUE(in);
+  char buffer[64] = {};
+  EXPECT_EQ(in->Read(buffer, 5), 5u);
+  EXPECT_EQ(in->Tell(), 5);
+  EXPECT_EQ(in->Read(buffer, 64), 15u);
+  EXPECT_EQ(std::string(buffer, 15), data.substr(5));
+  EXPECT_EQ(in->Read(buffer, 64), 0u);
+  EXPECT_FALSE(in->ReadFailed());
+  ASSERT_TRUE(in->Rewind());
+  EXPECT_EQ(in->Tell(), 0);
+  EXPECT_EQ(in->Read(buffer, 3), 3u);
+  EXPECT_EQ(std::string(buffer, 3), "012");
+  ASSERT_TRUE(in->Seek(-4, zeblib::kSeekEnd));
+  EXPECT_EQ(in->Read(buffer, 64), 4u);
+  EXPECT_EQ(std::string(buffer, 4), "ghij");
+  ASSERT_TRUE(in->Seek(2, zeblib::kSeekBegin));
+  ASSERT_TRUE(in->Seek(3, zeblib::kSeekCurrent));
+  EXPECT_EQ(in->Read(buffer, 1), 1u);
+  EXPECT_EQ(buffer[0], '5');
+  EXPECT_FALSE(in->Seek(-100, zeblib::kSeekBegin));
+}
+
+// A library stream whose buffer takes nothing, as a full disk would.
+class RefusingBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+class RefusingPkgStream : public pkg::IPkgStream {
+ public:
+  RefusingPkgStream() : pkg::IPkgStream(&buffer_) {}
+  void Close() override { ++closes; }
+  pkg::IPkgFile* GetFile() const override { return nullptr; }
+  int closes = 0;
+
+ private:
+  RefusingBuffer buffer_;
+};
+
+TEST(UcfPackageStreamTest, AFailedWriteReturnsZeroAndReleasingCloses) {
+  auto library = std::make_shared<RefusingPkgStream>();
+  {
+    auto out = zeblib::MakeSmart<zeblib::UcfPackageWriter::UCFPackageOutputStream>(library);
+    EXPECT_EQ(out->Write("abc", 3), 0u);
+    EXPECT_EQ(out->Write("abc", 3), 0u);
+    EXPECT_EQ(library->closes, 0);
+  }
+  EXPECT_EQ(library->closes, 1);
+}
+
+TEST_F(UcfPackageTest, EnumerateHandsOnOnlyUsableFileNames) {
+  // Python writes what a hostile package could hold; the reader must not pass
+  // it on.
+  const std::string py = R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr(zipfile.ZipInfo('mimetype'), 'application/test', compress_type=zipfile.ZIP_STORED)
+    for name in ['ok.txt', 'dir/', 'dir/in.txt', '../up.txt', '/abs.txt', 'a/../../x.txt', 'META-INF/pkgproperties.xml',
+                 'back\\slash.txt', 'a/./b.txt', 'caf\u00e9/na\u00efve.txt']:
+        z.writestr(name, 'data of ' + name)
+)";
+  std::string log;
+  ASSERT_EQ(ziptest::RunPython(dir(), py, Quote(dir() / "hostile.ucf"), &log), 0) << log;
+  std::unique_ptr<zeblib::PackageReader> reader = OpenReader(dir() / "hostile.ucf");
+  testsupport::CollectingEnumerator names;
+  reader->Enumerate(names);
+  EXPECT_EQ(names.paths, (std::set<std::string>{"ok.txt", "dir/in.txt", "caf\u00e9/na\u00efve.txt"}));
+  EXPECT_EQ(ReadEntry(*reader, "caf\u00e9/na\u00efve.txt"), "data of caf\u00e9/na\u00efve.txt");
+  EntryInfo info;
+  EXPECT_EQ(reader->GetEntryInfo(EntryPath("ok.txt"), &info), zeblib::kResultOk);
+  EXPECT_GT(info.time, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+#include "zeblib/UcfPackage.h"
+
+#include <exception>
+#include <limits>
+
+#include "pkg/IPkgEntry.h"
+#include "pkg/PkgOpenMode.h"
+#include "pkg/PkgPropertyId.h"
+#include "pkg/zip/ZipPackageFactory.h"
+#include "platform/tqs/CorePathUtils.h"
+#include "platform/tqs/TqFile.h"
+#include "zeblib/PackageFactories.h"
+#include "zeblib/UcfText.h"
+
+namespace zeblib {
+namespace {
+
+constexpr char kMimetypeEntry[] = "mimetype";
+constexpr char kPropertiesEntry[] = "META-INF/pkgproperties.xml";
+
+std::ios_base::seekdir SeekDirection(uint32_t origin) {
+  if (origin == kSeekBegin) return std::ios_base::beg;
+  if (origin == kSeekCurrent) return std::ios_base::cur;
+  return std::ios_base::end;
+}
+
+// Both stream kinds move through the get position: the package library keeps
+// one position per stream. An earlier end of data is forgotten, a broken
+// stream stays broken.
+bool SeekPkgStream(pkg::IPkgStream& stream, int32_t offset, uint32_t origin) {
+  try {
+    if (stream.bad()) return false;
+    stream.clear();
+    stream.seekg(offset, SeekDirection(origin));
+    return !stream.fail();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+int32_t TellPkgStream(pkg::IPkgStream& stream) {
+  try {
+    if (stream.bad()) return -1;
+    stream.clear();
+    const std::streamoff position = stream.tellg();
+    if (position < 0 || position > std::numeric_limits<int32_t>::max()) return -1;
+    return static_cast<int32_t>(position);
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
+void ClosePkgStream(pkg::IPkgStream& stream) {
+  try {
+    stream.Close();
+  } catch (const std::exception&) {
+    // Nothing to tell from a destructor: a package with an unfinished entry
+    // fails at its commit.
+  }
+}
+
+// Names the job-bag side never sees: the package's own bookkeeping, folders,
+// and anything that could not be joined safely to a folder.
+bool IsHiddenEntryName(const std::string& name) {
+  return name == kMimetypeEntry || name == kPropertiesEntry || name.empty() || name.back() == '/';
+}
+
+std::shared_ptr<pkg::IPackage> OpenUcfPackage(const URI& uri, uint32_t mode) {
+  const std::string path = URIToUTF8Path(uri);
+  if (path.empty()) return nullptr;
+  return pkg::zip::ZipPackageFactory::GetInstance()->OpenPackage(path, mode);
+}
+
+}  // namespace
+
+std::string PathToPackagePath(const TqPath& path) {
+  std::string name = vendra::tqs::ToUTF8(path.GetPath(vendra::tqs::kTqPathPlatform));
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+  }
+  return name;
+}
+
+std::string URIToUTF8Path(const URI& uri) {
+  vendra::tqs::TqFile file;
+  if (!uri.ToFile(file)) return std::string();
+  return file.GetUTF8Path();
+}
+
+// Input stream.
+
+UcfPackageReader::UCFPackageInputStream::~UCFPackageInputStream() { ClosePkgStream(*stream_); }
+
+bool UcfPackageReader::UCFPackageInputStream::Seek(int32_t offset, uint32_t origin) {
+  return SeekPkgStream(*stream_, offset, origin);
+}
+
+int32_t UcfPackageReader::UCFPackageInputStream::Tell() { return TellPkgStream(*stream_); }
+
+uint32_t UcfPackageReader::UCFPackageInputStream::Read(void* buffer, uint32_t count) {
+  try {
+    if (count == 0 || stream_->eof() || stream_->fail()) return 0;
+    stream_->read(static_cast<char*>(buffer), static_cast<std::streamsize>(count));
+    return static_cast<uint32_t>(stream_->gcount());
+  } catch (const std::exception&) {
+    stream_->setstate(std::ios_base::badbit);
+    return 0;
+  }
+}
+
+// Reader.
+
+Result UcfPackageReader::Open(const URI& uri) {
+  try {
+    std::shared_ptr<pkg::IPackage> package = OpenUcfPackage(uri, pkg::kPkgOpenRead);
+    if (package == nullptr) return kResultFailed;
+    package_ = std::move(package);
+    uri_ = uri;
+    return kResultOk;
+  } catch (const std::exception&) {
+    return kResultFailed;
+  }
+}
+
+void UcfPackageReader::Enumerate(Enumerator& enumerator) const {
+  if (package_ == nullptr) return;
+  std::shared_ptr<pkg::IPkgEntryIteratorImpl> entries = package_->GetEntryIterator(nullptr, std::string());
+  for (; entries->IsValid(); entries->Next()) {
+    const std::string name = entries->GetEntry()->GetName();
+    if (IsHiddenEntryName(name)) continue;
+    const TqPath path = vendra::tqs::CorePathUtils::UTF8ToTqPath(name);
+    if (IsUsableEntryPath(path)) enumerator.OnEntry(path);
+  }
+}
+
+std::shared_ptr<pkg::IPkgFile> UcfPackageReader::FindFile(const TqPath& path) const {
+  // Looked up with must-exist: the package library makes an entry for any
+  // other name it is asked for.
+  if (package_ == nullptr || !IsUsableEntryPath(path)) return nullptr;
+  const std::string name = PathToPackagePath(path);
+  if (package_->GetEntryType(name) != pkg::kPkgEntryFile) return nullptr;
+  return package_->GetFile(name, true);
+}
+
+SmartPtr<InputStream> UcfPackageReader::OpenInputStream(const TqPath& path) {
+  try {
+    std::shared_ptr<pkg::IPkgFile> file = FindFile(path);
+    if (file == nullptr) return nullptr;
+    std::shared_ptr<pkg::IPkgStream> stream = file->OpenStream(pkg::kPkgModeIn, false);
+    if (stream == nullptr) return nullptr;
+    return MakeSmart<UCFPackageInputStream>(std::move(stream));
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+Result UcfPackageReader::GetEntryInfo(const TqPath& path, EntryInfo* info) {
+  try {
+    std::shared_ptr<pkg::IPkgFile> file = FindFile(path);
+    if (file == nullptr) return kResultEntryNotFound;
+    if (info == nullptr) return kResultOk;
+    if (!DosTimeHexToFileTime(file->GetProperty(pkg::PkgPropDosDate), file->GetProperty(pkg::PkgPropDosTime),
+                              info->time)) {
+      return kResultFailed;
+    }
+    const std::string codes = file->GetProperty(pkg::PkgPropTypeCreator);
+    if (codes.size() == 16 && !HexStringToUInt32Pair(info->type, info->creator, codes)) return kResultFailed;
+    return kResultOk;
+  } catch (const std::exception&) {
+    return kResultFailed;
+  }
+}
+
+// Output stream.
+
+UcfPackageWriter::UCFPackageOutputStream::~UCFPackageOutputStream() { ClosePkgStream(*stream_); }
+
+bool UcfPackageWriter::UCFPackageOutputStream::Seek(int32_t offset, uint32_t origin) {
+  return SeekPkgStream(*stream_, offset, origin);
+}
+
+int32_t UcfPackageWriter::UCFPackageOutputStream::Tell() { return TellPkgStream(*stream_); }
+
+uint32_t UcfPackageWriter::UCFPackageOutputStream::Write(const void* buffer, uint32_t count) {
+  try {
+    if (!stream_->good()) return 0;
+    stream_->write(static_cast<const char*>(buffer), static_cast<std::streamsize>(count));
+    return stream_->good() ? count : 0;
+  } catch (const std::exception&) {
+    stream_->setstate(std::ios_base::badbit);
+    return 0;
+  }
+}
+
+// Writer.
+
+Result UcfPackageWriter::Create(const URI& uri, const vendra::tqs::TqString& mimeType) {
+  try {
+    std::shared_ptr<pkg::IPackage> package = OpenUcfPackage(uri, pkg::kPkgOpenWrite);
+    if (package == nullptr) return kResultFailed;
+    package->SetMimeType(vendra::tqs::ToUTF8(mimeType));
+    package->BeginUpdate();
+    package_ = std::move(package);
+    return kResultOk;
+  } catch (const std::exception&) {
+    return kResultFailed;
+  }
+}
+
+SmartPtr<OutputStream> UcfPackageWriter::OpenOutputStream(const TqPath& path, bool, const EntryInfo* info) {
+  try {
+    if (package_ == nullptr) return nullptr;
+    std::shared_ptr<pkg::IPkgFile> file = package_->GetFile(PathToPackagePath(path), false);
+    if (file == nullptr) return nullptr;
+    if (info != nullptr) {
+      std::string date;
+      std::string time;
+      FileTimeToClampedDosTimeHex(info->time, date, time);
+      file->SetProperty(pkg::PkgPropDosDate, date);
+      file->SetProperty(pkg::PkgPropDosTime, time);
+      if (info->type != 0 && info->creator != 0) {
+        file->SetProperty(pkg::PkgPropTypeCreator, UInt32PairToHexString(info->type, info->creator));
+      }
+    }
+    std::shared_ptr<pkg::IPkgStream> stream = file->OpenStream(pkg::kPkgModeOut, false);
+    if (stream == nullptr) return nullptr;
+    return MakeSmart<UCFPackageOutputStream>(std::move(stream));
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+Result UcfPackageWriter::RemoveEntry(const TqPath& path) {
+  try {
+    if (package_ == nullptr) return kResultFailed;
+    const std::string name = PathToPackagePath(path);
+    if (name.empty() || package_->GetEntryType(name) != pkg::kPkgEntryFile) return kResultEntryNotFound;
+    package_->GetFile(name, true)->Remove();
+    return kResultOk;
+  } catch (const std::exception&) {
+    return kResultFailed;
+  }
+}
+
+Result UcfPackageWriter::Commit() {
+  try {
+    if (package_ == nullptr) return kResultFailed;
+    std::shared_ptr<pkg::IPackage> package = std::move(package_);
+    package->CommitUpdate();
+    package->Close();
+    return kResultOk;
+  } catch (const std::exception&) {
+    return kResultFailed;
+  }
+}
+
+PackageReader* CreateUcfPackageReader() { return new UcfPackageReader(); }
+PackageWriter* CreateUcfPackageWriter() { return new UcfPackageWriter(); }
+
+}  // namespace zeblib
