@@ -5,7 +5,9 @@
 //   - writing 10,000 small entries into a new package;
 //   - writing and reading 256 MiB of mixed data (text-like and random)
 //     through entry streams, against raw zlib deflate and inflate of the
-//     same bytes with the same settings (level -1, window -15, memory 9).
+//     same bytes with the same settings (level -1, window -15, memory 9),
+//     and how much the peak resident memory grows meanwhile (it should not:
+//     entry data is streamed).
 // Counters "vs_*" give library time over yardstick time.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -32,6 +34,19 @@ constexpr size_t kMixedSize = 256u << 20;
 constexpr size_t kBlock = 1 << 20;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The process's peak resident memory so far, in MiB.
+double PeakRssMiB() {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return 0;
+  char line[256];
+  double kib = 0;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmHWM: %lf kB", &kib) == 1) break;
+  }
+  std::fclose(status);
+  return kib / 1024;
+}
 
 const fs::path& WorkDir() {
   static const fs::path dir = [] {
@@ -177,7 +192,8 @@ double RawInflate(const std::string& compressed, size_t size) {
 void BM_WriteRead256MiBMixed(benchmark::State& state) {
   const std::string& data = MixedData();
   const std::string path = (WorkDir() / "mixed.ucf").string();
-  std::string compressed;
+  std::string compressed(data.size() + (1 << 20), '\0');
+  const double peak_before = PeakRssMiB();
   double write = 0, read = 0, deflate_s = 0, inflate_s = 0;
   for (auto _ : state) {
     auto start = Clock::now();
@@ -200,6 +216,8 @@ void BM_WriteRead256MiBMixed(benchmark::State& state) {
       }
     }
     read += Seconds(Clock::now() - start);
+    // Before the raw yardstick allocates its own buffers.
+    if (deflate_s == 0) state.counters["peak_growth_MiB"] = PeakRssMiB() - peak_before;
     deflate_s += RawDeflate(data, &compressed);
     inflate_s += RawInflate(compressed, data.size());
   }

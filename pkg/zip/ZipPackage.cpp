@@ -468,34 +468,47 @@ void ZipPackage::WriteDirectory() {
 
 void ZipPackage::CompactAfterSave() {
   IPkgFSFile& file = *update_target_;
-  if (!file.CanSeek() || save_old_end_ == 0 || save_old_dir_offset_ >= save_old_end_) return;
+  if (!compaction_ok_ || !file.CanSeek() || (file.GetOpenMode() & kPkgModeIn) == 0 ||
+      save_old_end_ == 0 ||
+      save_old_dir_offset_ >= save_old_end_) {
+    return;
+  }
   file.Seek(0, kPkgSeekEnd);
   const uint64_t new_end = static_cast<uint64_t>(file.Tell());
   const uint64_t gap = save_old_end_ - save_old_dir_offset_;
-  const uint64_t appended = new_end - save_old_end_;
   // Only when everything new fits into the space of the old directory: the
-  // directory at the file's end then stays intact until the cut.
-  if (appended > gap) return;
+  // directory at the file's end then stays intact until the cut, so a
+  // failure on the way leaves a valid file.
+  if (new_end - save_old_end_ > gap) return;
   const uint64_t data_end = update_dir_->GetOffset();
-  std::vector<char> block(64 * 1024);
-  for (uint64_t from = save_old_end_; from < data_end;) {
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(block.size(), data_end - from));
-    ZpSeekTo(file, from, kErrReadingFile);
-    ZpReadExact(file, block.data(), n, kErrReadingFile);
-    ZpSeekTo(file, from - gap, kErrWritingFile);
-    ZpWriteAll(file, block.data(), n);
-    from += n;
-  }
-  for (const auto& record : update_dir_->GetEntries()) {
-    if (record->GetLocalHeaderOffset() >= save_old_end_) {
-      record->SetLocalHeaderOffset(record->GetLocalHeaderOffset() - gap);
+  std::vector<std::pair<ZpCentralDirEntry*, uint64_t>> moved;
+  try {
+    std::vector<char> block(64 * 1024);
+    for (uint64_t from = save_old_end_; from < data_end;) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(block.size(), data_end - from));
+      ZpSeekTo(file, from, kErrReadingFile);
+      ZpReadExact(file, block.data(), n, kErrReadingFile);
+      ZpSeekTo(file, from - gap, kErrWritingFile);
+      ZpWriteAll(file, block.data(), n);
+      from += n;
     }
+    for (const auto& record : update_dir_->GetEntries()) {
+      const uint64_t offset = record->GetLocalHeaderOffset();
+      if (offset < save_old_end_) continue;
+      moved.emplace_back(record.get(), offset);
+      record->SetLocalHeaderOffset(offset - gap);
+    }
+    ZpSeekTo(file, data_end - gap, kErrWritingFile);
+    update_dir_->WriteEntries(file, properties_);
+    update_dir_->WriteEndRecord(file, properties_);
+    file.Flush();
+    file.Truncate(file.Tell());
+  } catch (const PackageException&) {
+    // The directory written first still stands at the end of the file. The
+    // directory's own offset may be off now, so later saves only append.
+    for (const auto& [record, offset] : moved) record->SetLocalHeaderOffset(offset);
+    compaction_ok_ = false;
   }
-  ZpSeekTo(file, data_end - gap, kErrWritingFile);
-  update_dir_->WriteEntries(file, properties_);
-  update_dir_->WriteEndRecord(file, properties_);
-  file.Flush();
-  file.Truncate(file.Tell());
 }
 
 void ZipPackage::CommitUpdate() {

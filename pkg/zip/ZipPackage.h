@@ -154,6 +154,7 @@ class ZipPackage : public BasePackage {
   bool saving_ = false;
   uint64_t save_old_dir_offset_ = 0;
   uint64_t save_old_end_ = 0;
+  bool compaction_ok_ = true;
 };
 
 }  // namespace pkg::zip
