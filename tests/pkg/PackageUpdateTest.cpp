@@ -168,6 +168,22 @@ TEST_F(PackageUpdateTest, SaveWithNewDataKeepsAValidFile) {
   EXPECT_EQ(ReadEntry(*package, "big"), pkgtest::RandomBytes(100000, 3));
 }
 
+TEST_F(PackageUpdateTest, SaveOnAWriteOnlyPackageAppends) {
+  const std::string path = Path("wo.ucf");
+  {
+    auto package = factory().CreatePackage(path, "application/x-test", true);
+    WriteEntry(*package, "a", "first");
+    package->CommitUpdate();
+    WriteEntry(*package, "b", "second");
+    package->Save();
+    EXPECT_EQ(CodeOf([&] { ReadEntry(*package, "a"); }), pkg::kErrOpenWriteOnly);
+  }
+  ExpectClean(path);
+  auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+  EXPECT_EQ(ReadEntry(*package, "a"), "first");
+  EXPECT_EQ(ReadEntry(*package, "b"), "second");
+}
+
 TEST_F(PackageUpdateTest, SaveAsMovesThePackageToTheNewFile) {
   const std::string path = MakeBasic("orig.ucf");
   const std::string copy = Path("copy.ucf");
