@@ -7,6 +7,10 @@
 // through the package's IXMLParser and rewritten when an update commits.
 // Paths are "/" for the package and entry names for entries.
 //
+// The document is read before it is rewritten, so values never asked for
+// survive a commit. A package open for writing only cannot read it: its
+// commits write the values set since it was opened and nothing older.
+//
 // One manager per package, owned by it (BasePackage).
 #ifndef PKG_PKGPROPERTYMGR_H_
 #define PKG_PKGPROPERTYMGR_H_

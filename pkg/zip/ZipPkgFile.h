@@ -6,6 +6,10 @@
 // owned) so that it can close them, and each stream holds a reference to
 // the entry. Data written outside an update waits in the entry's temporary
 // file until an update commits it and is accepted.
+//
+// Entries stored with a method other than 0 and 8 report method 8: reading
+// them fails with code 31, and a raw copy (an unchanged entry written into
+// another file) keeps them as they are.
 #ifndef PKG_ZIP_ZIPPKGFILE_H_
 #define PKG_ZIP_ZIPPKGFILE_H_
 
