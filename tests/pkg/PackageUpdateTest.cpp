@@ -113,6 +113,25 @@ TEST_F(PackageUpdateTest, InterleavedReadAndWriteInPlace) {
   EXPECT_EQ(ReadEntry(*package, "b"), b_data);
 }
 
+TEST_F(PackageUpdateTest, SecondWriterWaitsInItsTemporaryFile) {
+  const std::string path = Path("two.ucf");
+  {
+    auto package = factory().CreatePackage(path, "application/x-test", true);
+    auto first = package->GetFile("first", false)->OpenStream(pkg::kPkgModeOut, false);
+    auto second = package->GetFile("second", false)->OpenStream(pkg::kPkgModeOut, false);
+    second->write("second data", 11);
+    first->write("first data", 10);
+    second->Close();
+    // Left open: the commit finishes it.
+    EXPECT_EQ(ReadEntry(*package, "second"), "second data");
+    package->CommitUpdate();
+  }
+  ExpectClean(path);
+  auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+  EXPECT_EQ(ReadEntry(*package, "first"), "first data");
+  EXPECT_EQ(ReadEntry(*package, "second"), "second data");
+}
+
 TEST_F(PackageUpdateTest, NoChangesLeaveTheFileByteIdentical) {
   const std::string path = MakeBasic("same.ucf");
   const std::string before = testsupport::ReadFile(path);
