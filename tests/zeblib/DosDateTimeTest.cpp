@@ -109,8 +109,11 @@ TEST_P(DosDateTimeTest, ZeroMeansNow) {
   ASSERT_TRUE(DosDateTimeToFileTime(date, time, a));
   ASSERT_TRUE(DosDateTimeToFileTime(now.date, now.time, b));
   expected = kUnixEpochAsFileTime + static_cast<uint64_t>(std::time(nullptr)) * 10000000ull;
-  EXPECT_LE(b - a, 40000000u);  // within a few seconds of each other
-  EXPECT_LT(expected - a, 100000000u);
+  // Signed: time() reads a coarser clock that can lag a moment behind, and
+  // so fall just before a two-second step the DOS time already took.
+  const auto apart = [](uint64_t x, uint64_t y) { return std::llabs(static_cast<long long>(x - y)); };
+  EXPECT_LE(apart(b, a), 40000000);  // within a few seconds of each other
+  EXPECT_LT(apart(expected, a), 100000000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, DosDateTimeTest, ::testing::Values("UTC", "Europe/Berlin"),
