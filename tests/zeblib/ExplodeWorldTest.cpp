@@ -88,8 +88,10 @@ class ExplodeWorldTest : public testsupport::TempDirTest {
     if (const char* tz = getenv("TZ")) saved_tz_ = tz;
     setenv("TZ", "UTC", 1);  // archives keep local time
     tzset();
+    JobBagCacheManager::DestroyInstance();  // the next one lives under this test's data folder
   }
   void TearDown() override {
+    JobBagCacheManager::DestroyInstance();
     if (saved_tz_.empty()) {
       unsetenv("TZ");
     } else {
@@ -98,6 +100,8 @@ class ExplodeWorldTest : public testsupport::TempDirTest {
     tzset();
     TempDirTest::TearDown();
   }
+
+  size_t TempFileCount() const { return ListTree(TmpDir()).size(); }
 
   fs::path Build(const std::string& kind, const std::string& manifest) {
     fs::path script = dir() / "build.py";
@@ -205,6 +209,73 @@ TEST_F(ExplodeWorldTest, PythonTraversalCorpusWritesNothingOutside) {
   Tree exploded = ListTree(dest);
   EXPECT_EQ(exploded.erase("Manifest.fvjb"), 1u);
   EXPECT_EQ(exploded, (Tree{{"good.txt", "evil"}}));
+}
+
+
+// The main road with the UCF form: a job bag Python made, exploded for
+// editing, edited, and packaged again with its outside assets collected.
+TEST_F(ExplodeWorldTest, UcfJobBagRoundTripThroughTheCache) {
+  fs::path ucf = Build("bag", ManifestText({{"a", "assets/a.png"}, {"b", "assets/photos/b.jpg"}}, "proof"));
+  SmartPtr<JobBag> bag = JobBag::Open(FileURI(ucf), 0);
+  ASSERT_TRUE(bag);
+  JobBagCacheManager* cache = JobBagCacheManager::GetInstance();
+  fs::path edit = dir() / "edit";
+  SmartPtr<JobBag> edited;
+  ASSERT_EQ(cache->ExplodeForEdit(bag.Get(), FileOf(edit), &edited, nullptr, nullptr, true), kResultOk);
+  ASSERT_TRUE(edited);
+  EXPECT_EQ(ModifiedSeconds(edit / "assets" / "a.png"), 1620284890);
+  EXPECT_TRUE(cache->FindOpenJobBag(FileURI(ucf), nullptr));
+  for (const char* folder : {"one", "two", "three"}) {
+    WriteFile(dir() / "outside" / folder / "a.png", folder);
+    ASSERT_EQ(edited->AddAsset(TqString(folder), TqString(FileURI(dir() / "outside" / folder / "a.png").ToString()),
+                               false, TqString(), nullptr),
+              kResultOk);
+  }
+  size_t temps = TempFileCount();
+
+  PackageOptions options;
+  options.ucf = true;
+  options.forgetOpenJobBag = true;
+  options.deleteLocalFolder = true;
+  options.collectExternalAssets = true;
+  options.mimeType = TqString("application/x-test-jobbag");
+  // A folder where the file must go: the move fails and nothing is lost.
+  fs::create_directories(dir() / "blocked.ucf" / "x");
+  EXPECT_EQ(cache->Package(edited.Get(), FileURI(dir() / "blocked.ucf"), options, nullptr), kResultFailed);
+  EXPECT_TRUE(fs::exists(edit / "assets" / "a.png"));
+  EXPECT_TRUE(cache->FindOpenJobBag(FileURI(ucf), nullptr));
+  EXPECT_EQ(TempFileCount(), temps);
+
+  fs::path packaged = dir() / "packaged.ucf";
+  ASSERT_EQ(cache->Package(edited.Get(), FileURI(packaged), options, nullptr), kResultOk);
+  EXPECT_FALSE(fs::exists(edit));
+  EXPECT_FALSE(cache->FindOpenJobBag(FileURI(ucf), nullptr));
+  EXPECT_EQ(TempFileCount(), temps);
+  std::string out;
+  ASSERT_EQ(RunCommand("unzip -tqq '" + packaged.string() + "' 2>&1", &out), 0) << out;
+  ASSERT_EQ(RunCommand("python3 -c \"import sys, zipfile\n"
+                       "z = zipfile.ZipFile(sys.argv[1])\n"
+                       "i = z.infolist()[0]\n"
+                       "print(i.filename, i.compress_type, z.read(i).decode())\n"
+                       "names = set(n for n in z.namelist() if not n.startswith('META-INF/'))\n"
+                       "print(' '.join(sorted(names)))\n"
+                       "for n in ('external/a.png', 'external/a2.png', 'external/a3.png'): print(z.read(n).decode())\" '" +
+                           packaged.string() + "' 2>&1",
+                       &out),
+            0)
+      << out;
+  EXPECT_EQ(out,
+            "mimetype 0 application/x-test-jobbag\n"
+            "Manifest.fvjb assets/a.png assets/photos/b.jpg external/a.png external/a2.png external/a3.png mimetype "
+            "resources/resources.fvrs sub/_x sub/x\n"
+            "one\ntwo\nthree\n");
+
+  SmartPtr<JobBag> reopened = JobBag::Open(FileURI(packaged), 0);
+  ASSERT_TRUE(reopened);
+  ASSERT_EQ(reopened->GetAssetCount(), 5u);
+  TqString asset;
+  ASSERT_TRUE(reopened->GetAsset(4, nullptr, &asset, nullptr));
+  EXPECT_EQ(vendra::tqs::ToUTF8(asset), "external/a3.png");
 }
 
 }  // namespace
