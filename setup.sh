@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need (Debian 12, as root or with
-# sudo), then configures and builds everything into build/.
+# sudo), configures and builds everything into build/, then runs the example
+# program, which writes what it makes below build/example/.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -19,3 +20,7 @@ fi
 
 cmake -S . -B build -G Ninja
 cmake --build build
+
+rm -rf build/example
+mkdir -p build/example
+TMPDIR="$PWD/build/example" ./build/examples/jobbag_example
