@@ -1,0 +1,1 @@
+zeb_add_fuzzer(ucf_package_reader_fuzzer LIBS zeblib)
