@@ -12,12 +12,16 @@
 namespace zeblib {
 namespace {
 
-// Hands the engine's entries on as package paths.
+// Hands the engine's entries on as package paths. Folder entries, which zip
+// and other tools add for every folder, are passed over: like the folder
+// form, a package reports files only, and a folder taken for a file would
+// clash with the files inside it.
 class ZipEnumerator : public IZipFileReader::Enumerator {
  public:
   explicit ZipEnumerator(PackageReader::Enumerator& target) : target_(target) {}
 
   bool OnEntry(const std::string& name, const ZipEntryInfo&) override {
+    if (!name.empty() && name.back() == '/') return true;
     return target_.OnEntry(TqPath(vendra::tqs::UTF8ToTqString(name), vendra::tqs::kTqPathSlash));
   }
 

@@ -33,7 +33,8 @@ class ZipPackageReader : public PackageReader {
   // Opens the archive in a caller's stream, of which the reader keeps its own
   // reference. kResultNoStream without a stream or when the archive is unusable.
   Result OpenStream(InputStream* stream);
-  // Every entry but the one named exactly "mimetype"; stops at the first false.
+  // Every entry but the one named exactly "mimetype" and folder entries
+  // (names ending in "/"); stops at the first false.
   void Enumerate(Enumerator& enumerator) const override;
   SmartPtr<InputStream> OpenInputStream(const TqPath& path) override;
   // kResultEntryNotFound for an unknown entry. Type and creator are 0 for an

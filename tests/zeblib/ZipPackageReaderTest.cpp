@@ -1,7 +1,7 @@
 // The ZIP form of packages, read: archives made by Python's zipfile and by
 // Info-ZIP zip, entry metadata (times, Mac type and creator), name lookups,
 // enumeration and readers made on streams.
-#include <ctime>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,17 +24,6 @@ using testsupport::FourCC;
 using ziptest::ListingEnumerator;
 using ziptest::Quote;
 using ziptest::ReadEntry;
-
-int64_t UtcSeconds(int year, int month, int day, int hour, int minute, int second) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  return timegm(&tm);
-}
 
 // Entries of every kind the reader must tell apart: a media type first, a
 // ZipIt field, a foreign extra field, none, a name that differs from
@@ -92,16 +81,16 @@ TEST_F(ZipPackageReaderTest, EntryInfoCarriesTimeTypeAndCreator) {
   const uint32_t kPreset = FourCC("KEEP");
   struct Case {
     std::string path;
-    int64_t seconds;
+    int64_t seconds;  // Unix time of the stored DOS time, read in UTC
     uint32_t type, creator;  // after a record preset with kPreset
   } cases[] = {
-      {"assets/a.png", UtcSeconds(2024, 5, 6, 7, 8, 10), FourCC("PNGf"), FourCC("8BIM")},
-      {"ASSETS/a.PNG", UtcSeconds(2024, 5, 6, 7, 8, 10), FourCC("PNGf"), FourCC("8BIM")},
+      {"assets/a.png", 1714979290 /* 2024-05-06 07:08:10 */, FourCC("PNGf"), FourCC("8BIM")},
+      {"ASSETS/a.PNG", 1714979290 /* 2024-05-06 07:08:10 */, FourCC("PNGf"), FourCC("8BIM")},
       // An extra field without the ZipIt block tells nothing: the record keeps its codes.
-      {"other.bin", UtcSeconds(2021, 12, 31, 23, 59, 58), kPreset, kPreset},
+      {"other.bin", 1640995198 /* 2021-12-31 23:59:58 */, kPreset, kPreset},
       // No extra field at all means no codes. Lookups fold case and the first
       // match wins, so this finds "mimetype" rather than "MimeType".
-      {"MimeType", UtcSeconds(2020, 1, 2, 3, 4, 6), 0, 0},
+      {"MimeType", 1577934246 /* 2020-01-02 03:04:06 */, 0, 0},
   };
   for (const Case& c : cases) {
     EntryInfo info{0, kPreset, kPreset};
@@ -130,8 +119,8 @@ TEST_F(ZipPackageReaderTest, ReadsAnArchiveOfInfoZip) {
   }
   fs::path archive = dir() / "z.zip";
   std::string log;
-  // Directory entries are left out; ".bin" files are stored, the rest deflated.
-  ASSERT_EQ(testsupport::RunCommand("cd " + Quote(dir() / "src") + " && zip -q -r -D -n .bin " + Quote(archive) + " .",
+  // zip adds an entry per folder; ".bin" files are stored, the rest deflated.
+  ASSERT_EQ(testsupport::RunCommand("cd " + Quote(dir() / "src") + " && zip -q -r -n .bin " + Quote(archive) + " .",
                                     &log),
             0)
       << log;
@@ -140,7 +129,9 @@ TEST_F(ZipPackageReaderTest, ReadsAnArchiveOfInfoZip) {
   ASSERT_TRUE(reader);
   ListingEnumerator all;
   reader->Enumerate(all);
-  EXPECT_EQ(all.paths.size(), files.size());
+  std::sort(all.paths.begin(), all.paths.end());
+  // Files only, as the folder form reports them.
+  EXPECT_EQ(all.paths, (std::vector<std::string>{"Manifest.fvjb", "assets/logo.bin", "resources/styles.txt"}));
   for (const auto& [name, data] : files) {
     EXPECT_EQ(ReadEntry(*reader, name), data) << name;
     EntryInfo info;

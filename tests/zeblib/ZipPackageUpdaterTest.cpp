@@ -91,17 +91,25 @@ class ZipPackageUpdaterTest : public ziptest::ZipPackageTest {
     return std::unique_ptr<PackageUpdater>(reader->CreateUpdater());
   }
 
-  // Replaces "a.txt", removes "b.txt" by another spelling, adds a stored entry with Mac codes.
-  void ChangeAndCommit(PackageUpdater& updater) {
-    ASSERT_TRUE(WriteEntry(updater, "a.txt", "replaced"));
-    EXPECT_EQ(updater.RemoveEntry(EntryPath("B.TXT")), kResultOk);
-    EXPECT_EQ(updater.RemoveEntry(EntryPath("never/was.txt")), kResultOk);
-    const EntryInfo info{FileTimeOf(1700000000), FourCC("TEXT"), FourCC("ttxt")};
-    ASSERT_TRUE(WriteEntry(updater, "new/n.txt", "new entry", false, &info));
-    ASSERT_EQ(updater.Commit(), kResultOk);
+  // Replaces "a.txt", removes "b.txt" by another spelling and adds a stored
+  // entry with Mac codes, then checks the archive against what it was.
+  void UpdateAndCheck() {
+    const std::string before = ReadFile(archive_);
+    {
+      std::unique_ptr<PackageUpdater> updater = BeginUpdate();
+      ASSERT_TRUE(updater);
+      ASSERT_TRUE(WriteEntry(*updater, "a.txt", "replaced"));
+      EXPECT_EQ(updater->RemoveEntry(EntryPath("B.TXT")), kResultOk);
+      EXPECT_EQ(updater->RemoveEntry(EntryPath("never/was.txt")), kResultOk);
+      const EntryInfo info{FileTimeOf(1700000000), FourCC("TEXT"), FourCC("ttxt")};
+      ASSERT_TRUE(WriteEntry(*updater, "new/n.txt", "new entry", false, &info));
+      ASSERT_EQ(updater->Commit(), kResultOk);
+    }
+    CheckChanged(before);
   }
 
-  void CheckChanged(const std::string& before, const std::vector<std::string>& order) {
+  void CheckChanged(const std::string& before) {
+    const std::vector<std::string> order = {"mimetype", "a.txt", "new/n.txt", "c/d.bin", "e.txt"};
     testsupport::WriteFile(dir() / "before.zip", before);
     std::string log;
     EXPECT_EQ(testsupport::RunCommand("unzip -t " + Quote(archive_), &log), 0) << log;
@@ -140,12 +148,7 @@ class ZipPackageUpdaterTest : public ziptest::ZipPackageTest {
 
 TEST_F(ZipPackageUpdaterTest, UpdatesAnArchiveOfInfoZip) {
   MakeZipArchive();
-  const std::string before = ReadFile(archive_);
-  std::unique_ptr<PackageUpdater> updater = BeginUpdate();
-  ASSERT_TRUE(updater);
-  ChangeAndCommit(*updater);
-  updater.reset();
-  CheckChanged(before, {"mimetype", "a.txt", "new/n.txt", "c/d.bin", "e.txt"});
+  UpdateAndCheck();
   EXPECT_EQ(TempFilesLeft(), 0u);
 }
 
@@ -160,12 +163,7 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
 )";
   std::string log;
   ASSERT_EQ(ziptest::RunPython(dir(), kMake, Quote(archive_) + " " + Quote(dir() / "src"), &log), 0) << log;
-  const std::string before = ReadFile(archive_);
-  std::unique_ptr<PackageUpdater> updater = BeginUpdate();
-  ASSERT_TRUE(updater);
-  ChangeAndCommit(*updater);
-  updater.reset();
-  CheckChanged(before, {"mimetype", "a.txt", "new/n.txt", "c/d.bin", "e.txt"});
+  UpdateAndCheck();
   EXPECT_EQ(ReadFile(archive_).substr(30, 8 + 17), "mimetypeapplication/x-zeb");
 }
 
@@ -318,14 +316,9 @@ TEST_F(ZipPackageUpdaterTest, CommitsAcrossFileSystems) {
   const std::string saved_tmpdir = std::getenv("TMPDIR");
   setenv("TMPDIR", other.c_str(), 1);
   MakeZipArchive();
-  const std::string before = ReadFile(archive_);
-  std::unique_ptr<PackageUpdater> updater = BeginUpdate();
-  ASSERT_TRUE(updater);
-  ChangeAndCommit(*updater);
-  updater.reset();
+  UpdateAndCheck();
   setenv("TMPDIR", saved_tmpdir.c_str(), 1);
   EXPECT_TRUE(fs::is_empty(other));
-  CheckChanged(before, {"mimetype", "a.txt", "new/n.txt", "c/d.bin", "e.txt"});
 }
 
 }  // namespace
