@@ -16,6 +16,7 @@
 #include "tests/zeblib/JobBagTestSupport.h"
 #include "tests/zeblib/MemoryStreams.h"
 #include "zeblib/ExplodeResolvers.h"
+#include "zeblib/JobBag.h"
 #include "zeblib/JobBagPackage.h"
 #include "zeblib/PackageOptions.h"
 
@@ -128,6 +129,19 @@ inline std::map<std::string, std::string> ListTree(const fs::path& folder) {
     }
   }
   return tree;
+}
+
+inline std::string Text(const vendra::tqs::TqString& text) { return vendra::tqs::ToUTF8(text); }
+
+// The assets of a job bag as "id=asset[category]" lines.
+inline std::vector<std::string> Assets(zeblib::JobBag& jobBag) {
+  std::vector<std::string> assets;
+  for (uint32_t i = 0; i < jobBag.GetAssetCount(); ++i) {
+    zeblib::TqString id, asset, category;
+    jobBag.GetAsset(i, &id, &asset, &category);
+    assets.push_back(Text(id) + "=" + Text(asset) + "[" + Text(category) + "]");
+  }
+  return assets;
 }
 
 inline vendra::tqs::TqFile FileOf(const fs::path& path) {

@@ -12,6 +12,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/zeblib/ExplodeTestSupport.h"
 #include "tests/zeblib/JobBagTestSupport.h"
+#include "tests/zeblib/ZipPackageTestSupport.h"
 #include "zeblib/ExplodePackage.h"
 #include "zeblib/JobBag.h"
 #include "zeblib/JobBagCacheManagerImpl.h"
@@ -81,24 +82,16 @@ else:
 open(sys.argv[1], 'wb').write(build(entries))
 )PY";
 
-class ExplodeWorldTest : public testsupport::TempDirTest {
+// Runs in UTC, since archives keep local time.
+class ExplodeWorldTest : public ziptest::ZipPackageTest {
  protected:
   void SetUp() override {
-    TempDirTest::SetUp();
-    if (const char* tz = getenv("TZ")) saved_tz_ = tz;
-    setenv("TZ", "UTC", 1);  // archives keep local time
-    tzset();
+    ZipPackageTest::SetUp();
     JobBagCacheManager::DestroyInstance();  // the next one lives under this test's data folder
   }
   void TearDown() override {
     JobBagCacheManager::DestroyInstance();
-    if (saved_tz_.empty()) {
-      unsetenv("TZ");
-    } else {
-      setenv("TZ", saved_tz_.c_str(), 1);
-    }
-    tzset();
-    TempDirTest::TearDown();
+    ZipPackageTest::TearDown();
   }
 
   size_t TempFileCount() const { return ListTree(TmpDir()).size(); }
@@ -122,9 +115,6 @@ class ExplodeWorldTest : public testsupport::TempDirTest {
     SmartPtr<JobBagPackageImpl> package = MakeSmart<ConcreteJobBagPackageImpl<ZipTraits>>(GetDefaultManifestPath());
     return package->Open(FileURI(archive)).IsOk() ? package : nullptr;
   }
-
- private:
-  std::string saved_tz_;
 };
 
 TEST_F(ExplodeWorldTest, PythonJobBagExplodesAndPackagesBackWithCollectedAssets) {

@@ -20,6 +20,7 @@ namespace zeblib {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::Assets;
 using testsupport::EntryPath;
 using testsupport::FileOf;
 using testsupport::FileURI;
@@ -29,21 +30,9 @@ using testsupport::ListTree;
 using testsupport::ManifestText;
 using testsupport::PathText;
 using testsupport::ReadFile;
+using testsupport::Text;
 using testsupport::WriteFile;
 using Tree = std::map<std::string, std::string>;
-
-std::string Text(const TqString& text) { return vendra::tqs::ToUTF8(text); }
-
-// The assets of a job bag as "id=asset[category]" lines.
-std::vector<std::string> Assets(JobBag& jobBag) {
-  std::vector<std::string> assets;
-  for (uint32_t i = 0; i < jobBag.GetAssetCount(); ++i) {
-    TqString id, asset, category;
-    jobBag.GetAsset(i, &id, &asset, &category);
-    assets.push_back(Text(id) + "=" + Text(asset) + "[" + Text(category) + "]");
-  }
-  return assets;
-}
 
 class CacheTestBase : public testsupport::TempDirTest {
  protected:
@@ -66,6 +55,19 @@ class CacheTestBase : public testsupport::TempDirTest {
   }
 
   size_t TempFileCount() const { return ListTree(TmpDir()).size(); }
+
+  // A folder job bag with one file, exploded into `edit` and registered;
+  // the job bag opened from the cache.
+  SmartPtr<JobBag> ExplodeRegistered(const fs::path& edit) {
+    SmartPtr<JobBag> bag = MakeBag(ManifestText({}), {{"a.txt", "a"}});
+    SmartPtr<JobBag> opened;
+    EXPECT_TRUE(bag);
+    if (bag) {
+      EXPECT_EQ(cache_->ExplodeForEdit(bag.Get(), FileOf(edit), &opened, nullptr, nullptr, true), kResultOk);
+    }
+    EXPECT_TRUE(opened);
+    return opened;
+  }
 
   JobBagCacheManagerImpl* cache_ = nullptr;
   fs::path bag_;
@@ -280,11 +282,8 @@ TEST_F(PackageTest, RefusalsAndFailures) {
 }
 
 TEST_F(PackageTest, ForgettingDropsTheEntryAndDeletesOnlyTheRegisteredFolder) {
-  SmartPtr<JobBag> bag = MakeBag(ManifestText({}), {{"a.txt", "a"}});
-  ASSERT_TRUE(bag);
   fs::path edit = dir() / "edit";
-  SmartPtr<JobBag> opened;
-  ASSERT_EQ(cache_->ExplodeForEdit(bag.Get(), FileOf(edit), &opened, nullptr, nullptr, true), kResultOk);
+  SmartPtr<JobBag> opened = ExplodeRegistered(edit);
   ASSERT_TRUE(opened);
   fs::create_directories(dir() / "elsewhere");
   fs::create_directory_symlink(dir() / "elsewhere", edit / "link");
@@ -301,6 +300,8 @@ TEST_F(PackageTest, ForgettingDropsTheEntryAndDeletesOnlyTheRegisteredFolder) {
 
   // Not registered: nothing to forget, which is no failure; the job bag's
   // own folder is not an explode target and stays.
+  SmartPtr<JobBag> bag = JobBag::Open(FileURI(bag_), 0);
+  ASSERT_TRUE(bag);
   ASSERT_EQ(cache_->Package(bag.Get(), FileURI(dir() / "out2"), options, nullptr), kResultOk);
   EXPECT_EQ(ReadFile(bag_ / "a.txt"), "a");
 }
@@ -338,11 +339,8 @@ class ConcatCache : public JobBagCacheManagerImpl {
 };
 
 TEST_F(PackageTest, SingleFileIsMovedIntoPlaceBeforeTheCopyIsForgotten) {
-  SmartPtr<JobBag> bag = MakeBag(ManifestText({}), {{"a.txt", "a"}});
-  ASSERT_TRUE(bag);
   fs::path edit = dir() / "edit";
-  SmartPtr<JobBag> opened;
-  ASSERT_EQ(cache_->ExplodeForEdit(bag.Get(), FileOf(edit), &opened, nullptr, nullptr, true), kResultOk);
+  SmartPtr<JobBag> opened = ExplodeRegistered(edit);
   ASSERT_TRUE(opened);
   ConcatCache cache(cache_->GetCacheFile());
   size_t temps = TempFileCount();

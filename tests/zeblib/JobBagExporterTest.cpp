@@ -17,14 +17,14 @@ namespace zeblib {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::Assets;
 using testsupport::EntryPath;
 using testsupport::FileURI;
 using testsupport::ListTree;
 using testsupport::ReadFile;
 using testsupport::RunCommand;
+using testsupport::Text;
 using Tree = std::map<std::string, std::string>;
-
-std::string Text(const TqString& text) { return vendra::tqs::ToUTF8(text); }
 
 void Write(const SmartPtr<OutputStream>& stream, const std::string& data) {
   ASSERT_TRUE(stream);
@@ -89,16 +89,6 @@ class JobBagExporterTest : public testsupport::TempDirTest {
     ASSERT_EQ(exporter->End(true), kResultOk);
   }
 };
-
-std::vector<std::string> Assets(JobBag& jobBag) {
-  std::vector<std::string> assets;
-  for (uint32_t i = 0; i < jobBag.GetAssetCount(); ++i) {
-    TqString id, asset, category;
-    jobBag.GetAsset(i, &id, &asset, &category);
-    assets.push_back(Text(id) + "=" + Text(asset) + "[" + Text(category) + "]");
-  }
-  return assets;
-}
 
 TEST_F(JobBagExporterTest, FolderExportNamesTheManifestAfterTheDestination) {
   fs::path out = dir() / "out";
