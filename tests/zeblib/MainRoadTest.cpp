@@ -4,8 +4,6 @@
 // into their folder and nowhere else.
 #include <sys/xattr.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -17,6 +15,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/zeblib/ExplodeTestSupport.h"
 #include "tests/zeblib/JobBagTestSupport.h"
+#include "tests/zeblib/UcfPackageTestSupport.h"
 #include "tests/zeblib/ZipTestSupport.h"
 #include "zeblib/JobBag.h"
 #include "zeblib/JobBagCacheManager.h"
@@ -65,14 +64,10 @@ class MainRoadTest : public testsupport::TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
-    tzset();
     JobBagCacheManager::DestroyInstance();  // the next one lives under this test's data folder
   }
   void TearDown() override {
     JobBagCacheManager::DestroyInstance();
-    unsetenv("TZ");
-    tzset();
     TempDirTest::TearDown();
   }
 
@@ -121,6 +116,7 @@ class MainRoadTest : public testsupport::TempDirTest {
     return JobBagCacheManager::GetInstance()->Package(bag, FileURI(target), options, nullptr);
   }
 
+  testsupport::ScopedTimeZone zone_{testsupport::kSummerTimeZone};
   bool codes_ = false;
 };
 
@@ -177,6 +173,16 @@ for i in sorted(z.infolist(), key=lambda i: i.filename):
     EXPECT_EQ(info.type, codes_ ? f.type : 0) << f.path;
   }
   EXPECT_FALSE(package->Exists(EntryPath("assets/none.txt")));
+
+  // Packaged into a folder, it gives back the same files.
+  const fs::path copy = dir() / "copy";
+  fs::create_directories(copy);
+  ASSERT_EQ(JobBagCacheManager::GetInstance()->Package(ucfBag.Get(), FileURI(copy), PackageOptions{}, nullptr),
+            kResultOk);
+  ExpectAssetFiles(copy);
+  SmartPtr<JobBag> copied = JobBag::Open(FileURI(copy), 0);
+  ASSERT_TRUE(copied);
+  EXPECT_EQ(copied->GetAssetCount(), 3u);
 
   // Exploded for editing, it gives back the same files.
   const fs::path edit = dir() / "edit";
@@ -250,15 +256,8 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
                         {"assets/a.txt", "alpha"},
                         {"assets/sub", "<dir>"},
                         {"assets/sub/b.txt", beta}}));
-  std::tm tm{};
-  tm.tm_year = 124;
-  tm.tm_mon = 4;
-  tm.tm_mday = 17;
-  tm.tm_hour = 10;
-  tm.tm_min = 20;
-  tm.tm_sec = 30;
-  tm.tm_isdst = -1;
-  EXPECT_EQ(testsupport::ModifiedSeconds(edit / "assets" / "a.txt"), std::mktime(&tm));
+  EXPECT_EQ(FileTimeOf(testsupport::ModifiedSeconds(edit / "assets" / "a.txt")),
+            testsupport::LocalFileTime(2024, 5, 17, 10, 20, 30));
 }
 
 TEST_F(MainRoadTest, HostileUcfPackageExplodesOnlyIntoItsFolder) {

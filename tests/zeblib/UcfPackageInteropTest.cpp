@@ -1,7 +1,6 @@
 // The two ZIP engines of the project meet: archives of the job-bag library's
 // own engine read through the UCF form, packages of the UCF package library
 // read and updated by the job-bag library's engine.
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "platform/tqs/TqFile.h"
 #include "tests/support/TempDir.h"
 #include "tests/zeblib/JobBagTestSupport.h"
+#include "tests/zeblib/UcfPackageTestSupport.h"
 #include "tests/zeblib/ZipTestSupport.h"
 #include "zeblib/DosDateTime.h"
 #include "zeblib/PackageFactories.h"
@@ -59,16 +59,7 @@ std::map<std::string, std::string> Entries() {
 
 class UcfPackageInteropTest : public testsupport::TempDirTest {
  protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
-    setenv("TZ", "UTC0", 1);
-    tzset();
-  }
-  void TearDown() override {
-    unsetenv("TZ");
-    tzset();
-    TempDirTest::TearDown();
-  }
+  testsupport::ScopedTimeZone zone_{"UTC0"};
 
   static SmartPtr<zeblib::IZipFileReader> OpenRarer(const fs::path& file) {
     SmartPtr<zeblib::IZipFileReader> reader = zeblib::CreateZipFileReader();

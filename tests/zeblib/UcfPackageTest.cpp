@@ -1,8 +1,6 @@
 // The UCF form of a package: the reader and writer over the UCF package
 // library, checked against python's zipfile and unzip and against archives
 // they make.
-#include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <streambuf>
@@ -14,6 +12,7 @@
 #include "pkg/zip/ZipPackageFactory.h"
 #include "tests/support/TempDir.h"
 #include "tests/zeblib/JobBagTestSupport.h"
+#include "tests/zeblib/UcfPackageTestSupport.h"
 #include "tests/zeblib/ZipTestSupport.h"
 #include "zeblib/PackageFactories.h"
 #include "zeblib/UcfPackage.h"
@@ -25,6 +24,7 @@ using testsupport::EntryPath;
 using testsupport::FileTimeOf;
 using testsupport::FileURI;
 using testsupport::FourCC;
+using testsupport::LocalFileTime;
 using zeblib::EntryInfo;
 using zeblib::SmartPtr;
 using ziptest::Quote;
@@ -44,16 +44,7 @@ class PackageLibraryEnvironment : public ::testing::Environment {
 
 class UcfPackageTest : public testsupport::TempDirTest {
  protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
-    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
-    tzset();
-  }
-  void TearDown() override {
-    unsetenv("TZ");
-    tzset();
-    TempDirTest::TearDown();
-  }
+  testsupport::ScopedTimeZone zone_{testsupport::kSummerTimeZone};
 
   struct Entry {
     std::string path;
@@ -94,23 +85,10 @@ class UcfPackageTest : public testsupport::TempDirTest {
   }
 };
 
-// The FILETIME of a local calendar time.
-uint64_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  return FileTimeOf(std::mktime(&tm));
-}
-
 TEST_F(UcfPackageTest, WrittenPackagePassesTheToolsAndReadsBack) {
-  const uint64_t summer = LocalTime(2025, 7, 14, 9, 30, 45);
+  const uint64_t summer = LocalFileTime(2025, 7, 14, 9, 30, 45);
   const EntryInfo text{summer, FourCC("TEXT"), FourCC("ttxt")};
-  const EntryInfo typeOnly{LocalTime(2024, 2, 29, 23, 59, 58), FourCC("PNGf"), 0};
+  const EntryInfo typeOnly{LocalFileTime(2024, 2, 29, 23, 59, 58), FourCC("PNGf"), 0};
   const std::string big(200000, 'z');
   const fs::path file = WritePackage("out.ucf", {{"Manifest.fvjb", "<manifest/>"},
                                                  {"assets/a.txt", "alpha", &text},
@@ -167,7 +145,7 @@ print(' '.join(n.filename for n in z.infolist()))
 TEST_F(UcfPackageTest, EntryTimesDosCannotHoldAreClampedNotRefused) {
   const EntryInfo unknown{0, 0, 0};
   const EntryInfo epoch{FileTimeOf(0), FourCC("TEXT"), FourCC("ttxt")};
-  const EntryInfo future{LocalTime(2150, 6, 1, 12, 0, 0), 0, 0};
+  const EntryInfo future{LocalFileTime(2150, 6, 1, 12, 0, 0), 0, 0};
   const fs::path file = WritePackage("times.ucf", {{"unknown", "u", &unknown},
                                                    {"epoch", "e", &epoch},
                                                    {"future", "f", &future},
@@ -177,8 +155,8 @@ TEST_F(UcfPackageTest, EntryTimesDosCannotHoldAreClampedNotRefused) {
     const char* path;
     uint64_t time;
   };
-  for (const Case& c : {Case{"unknown", LocalTime(1980, 1, 1, 0, 0, 0)}, Case{"epoch", LocalTime(1980, 1, 1, 0, 0, 0)},
-                        Case{"future", LocalTime(2107, 12, 31, 23, 59, 58)}}) {
+  for (const Case& c : {Case{"unknown", LocalFileTime(1980, 1, 1, 0, 0, 0)}, Case{"epoch", LocalFileTime(1980, 1, 1, 0, 0, 0)},
+                        Case{"future", LocalFileTime(2107, 12, 31, 23, 59, 58)}}) {
     EntryInfo info;
     ASSERT_EQ(reader->GetEntryInfo(EntryPath(c.path), &info), zeblib::kResultOk) << c.path;
     EXPECT_EQ(info.time, c.time) << c.path;
@@ -188,7 +166,7 @@ TEST_F(UcfPackageTest, EntryTimesDosCannotHoldAreClampedNotRefused) {
   // some real time, not a refusal.
   EntryInfo info;
   ASSERT_EQ(reader->GetEntryInfo(EntryPath("none"), &info), zeblib::kResultOk);
-  EXPECT_GT(info.time, LocalTime(1980, 1, 1, 0, 0, 0));
+  EXPECT_GT(info.time, LocalFileTime(1980, 1, 1, 0, 0, 0));
 }
 
 TEST_F(UcfPackageTest, MissingEntriesAreNotFoundAndNeverMade) {

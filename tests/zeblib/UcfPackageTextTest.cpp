@@ -1,53 +1,20 @@
 // The hex, DOS-time and type-and-creator texts of UCF entry properties.
-#include <cstdlib>
-#include <ctime>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "tests/zeblib/JobBagTestSupport.h"
+#include "tests/zeblib/UcfPackageTestSupport.h"
 #include "zeblib/UcfText.h"
 
 namespace {
 
 using testsupport::FileTimeOf;
+using testsupport::LocalFileTime;
+using testsupport::ScopedTimeZone;
 using zeblib::DosTimeHexToFileTime;
 using zeblib::FileTimeToClampedDosTimeHex;
 using zeblib::FileTimeToDosTimeHex;
-
-// Sets TZ for one test and puts the old value back.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) saved_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (saved_.empty()) {
-      unsetenv("TZ");
-    } else {
-      setenv("TZ", saved_.c_str(), 1);
-    }
-    tzset();
-  }
-
- private:
-  std::string saved_;
-};
-
-// The FILETIME of a local calendar time in the zone in force.
-uint64_t LocalFileTime(int year, int month, int day, int hour, int minute, int second) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  return FileTimeOf(std::mktime(&tm));
-}
 
 std::string ThrownBy(void (*call)()) {
   try {
@@ -135,7 +102,7 @@ TEST(UcfTextTest, BadDateAndTimeTextsFail) {
 }
 
 TEST(UcfTextTest, TimesRoundTripAtDosResolutionInEveryZone) {
-  for (const char* zoneName : {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0"}) {
+  for (const char* zoneName : {"UTC0", testsupport::kSummerTimeZone, "EST5EDT,M3.2.0,M11.1.0"}) {
     ScopedTimeZone zone(zoneName);
     struct Case {
       int year, month, day, hour, minute, second;
@@ -156,7 +123,7 @@ TEST(UcfTextTest, TimesRoundTripAtDosResolutionInEveryZone) {
 }
 
 TEST(UcfTextTest, TimesDosCannotHoldFailOrAreClamped) {
-  ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+  ScopedTimeZone zone(testsupport::kSummerTimeZone);
   struct Case {
     uint64_t time;
     const char* date;
