@@ -15,6 +15,7 @@
 #include "tests/zeblib/UcfPackageTestSupport.h"
 #include "tests/zeblib/ZipTestSupport.h"
 #include "zeblib/PackageFactories.h"
+#include "zeblib/PackageUtils.h"
 #include "zeblib/UcfPackage.h"
 
 namespace {
@@ -249,6 +250,43 @@ TEST_F(UcfPackageTest, StreamsSeekTellAndReadToTheEnd) {
   EXPECT_EQ(in->Read(buffer, 1), 1u);
   EXPECT_EQ(buffer[0], '5');
   EXPECT_FALSE(in->Seek(-100, zeblib::kSeekBegin));
+}
+
+TEST_F(UcfPackageTest, DamagedDataIsAFailedReadNotTheEnd) {
+  for (bool compress : {false, true}) {
+    const fs::path file = dir() / (compress ? "deflated.ucf" : "stored.ucf");
+    const std::string py = R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr(zipfile.ZipInfo('mimetype'), 'application/test')
+    z.writestr('d.txt', 'd' * 3000, compress_type=zipfile.ZIP_DEFLATED if sys.argv[2] == '1' else zipfile.ZIP_STORED)
+)";
+    std::string log;
+    ASSERT_EQ(ziptest::RunPython(dir(), py, Quote(file) + (compress ? " 1" : " 0"), &log), 0) << log;
+    std::string bytes = testsupport::ReadFile(file);
+    if (compress) {
+      // Data that inflates well but is not what the records promise.
+      const size_t central = bytes.rfind("PK\x01\x02");
+      const size_t local = ziptest::Get32(bytes, central + 42);
+      ziptest::Patch32(bytes, central + 16, ziptest::Get32(bytes, central + 16) ^ 1);
+      ziptest::Patch32(bytes, local + 14, ziptest::Get32(bytes, local + 14) ^ 1);
+    } else {
+      // The last data byte, just before the central directory.
+      const size_t directory = ziptest::Get32(bytes, bytes.rfind("PK\x05\x06") + 16);
+      bytes[directory - 1] = static_cast<char>(bytes[directory - 1] ^ 0x01);
+    }
+    testsupport::WriteFile(file, bytes);
+
+    std::unique_ptr<zeblib::PackageReader> reader = OpenReader(file);
+    SmartPtr<zeblib::InputStream> in = reader->OpenInputStream(EntryPath("d.txt"));
+    ASSERT_TRUE(in);
+    ziptest::ReadAll(*in);
+    EXPECT_TRUE(in->ReadFailed()) << compress;
+    SmartPtr<zeblib::InputStream> again = reader->OpenInputStream(EntryPath("d.txt"));
+    ASSERT_TRUE(again);
+    auto sink = zeblib::MakeSmart<testsupport::MemoryOutputStream>();
+    EXPECT_EQ(zeblib::CopyStream(again.Get(), sink.Get()), zeblib::kResultIOError) << compress;
+  }
 }
 
 // A library stream whose buffer takes nothing, as a full disk would.
