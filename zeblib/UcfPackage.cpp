@@ -26,14 +26,19 @@ std::ios_base::seekdir SeekDirection(uint32_t origin) {
 
 // Both stream kinds move through the get position: the package library keeps
 // one position per stream. An earlier end of data is forgotten, a broken
-// stream stays broken.
+// stream stays broken. A move the library refuses (an entry being written
+// straight into the package cannot move) leaves the stream as it was, so
+// the entry can still be finished.
 bool SeekPkgStream(pkg::IPkgStream& stream, int32_t offset, uint32_t origin) {
   try {
     if (stream.bad()) return false;
     stream.clear();
     stream.seekg(offset, SeekDirection(origin));
-    return !stream.fail();
+    if (!stream.fail()) return true;
+    stream.clear();
+    return false;
   } catch (const std::exception&) {
+    stream.clear();
     return false;
   }
 }

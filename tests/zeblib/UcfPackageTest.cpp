@@ -289,6 +289,28 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
   }
 }
 
+TEST_F(UcfPackageTest, AnEntryThatCannotMoveIsStillWrittenWhole) {
+  const fs::path file = dir() / "w.ucf";
+  {
+    std::unique_ptr<zeblib::PackageWriter> writer(zeblib::CreateUcfPackageWriter());
+    ASSERT_EQ(writer->Create(FileURI(file), kMime), zeblib::kResultOk);
+    SmartPtr<zeblib::OutputStream> out = writer->OpenOutputStream(EntryPath("e.txt"), true, nullptr);
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(out->Rewind()) << "already there";
+    ASSERT_EQ(out->Write("abc", 3), 3u);
+    EXPECT_EQ(out->Tell(), 3);
+    // Written straight into the package: the entry cannot go back.
+    EXPECT_FALSE(out->Seek(0, zeblib::kSeekBegin));
+    EXPECT_EQ(out->Tell(), 3);
+    ASSERT_EQ(out->Write("def", 3), 3u);
+    out.Reset();
+    ASSERT_EQ(writer->Commit(), zeblib::kResultOk);
+  }
+  std::string log;
+  EXPECT_EQ(testsupport::RunCommand("unzip -t " + Quote(file), &log), 0) << log;
+  EXPECT_EQ(ReadEntry(*OpenReader(file), "e.txt"), "abcdef");
+}
+
 // A library stream whose buffer takes nothing, as a full disk would.
 class RefusingBuffer : public std::streambuf {
  protected:
