@@ -13,11 +13,17 @@
 
 namespace {
 
+std::string g_folder;
+
+void RemoveScratchFolder() { rmdir(g_folder.c_str()); }
+
 std::string ScratchFile() {
   static std::string file = [] {
     char folder[] = "/tmp/cachefuzz-XXXXXX";
     if (mkdtemp(folder) == nullptr) abort();
-    return std::string(folder) + "/OpenJobBags.xml";
+    g_folder = folder;
+    atexit(RemoveScratchFolder);
+    return g_folder + "/OpenJobBags.xml";
   }();
   return file;
 }
