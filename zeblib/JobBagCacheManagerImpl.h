@@ -76,7 +76,8 @@ class JobBagCacheManagerImpl : public JobBagCacheManager {
   // Package's steps after the package is complete: the move into place (for
   // a single file), then forgetting and deleting the exploded copy.
   Result FinishPackage(JobBag* jobBag, const URI& destination, const PackageOptions& options);
-  Result DeleteExplodedFolder(const TqFile& folder, const TqFile* registered, const URI& destination);
+  Result DeleteExplodedFolder(const TqFile& folder, const TqFile* registered, const URI& destination,
+                              const URI& location);
 
   TqFile cache_file_;
   uint64_t read_time_ = 0;

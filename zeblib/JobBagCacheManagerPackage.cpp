@@ -248,20 +248,23 @@ Result JobBagCacheManagerImpl::FinishPackage(JobBag* jobBag, const URI& destinat
     if (Result removed = RemoveOpenJobBag(location); removed.Failed()) return removed;
   }
   if (!options.deleteLocalFolder || !hasLocal) return kResultOk;
-  return DeleteExplodedFolder(local, isRegistered ? &registered : nullptr, destination);
+  return DeleteExplodedFolder(local, isRegistered ? &registered : nullptr, destination, location);
 }
 
 // The folder came from the cache file, which anyone with the user's rights
 // can edit: delete only the registered explode target, never a folder that
-// holds the new package, the home folder or the root.
+// holds the new package or the package it was exploded from, nor the home
+// folder or the root.
 Result JobBagCacheManagerImpl::DeleteExplodedFolder(const TqFile& folder, const TqFile* registered,
-                                                    const URI& destination) {
+                                                    const URI& destination, const URI& location) {
   if (!registered || !CoreFileUtils::PathsEquivalent(folder, *registered, true)) return kResultFailed;
-  TqFile destFile;
-  if (!destination.ToFile(destFile) || IsFileInFolder(folder, destFile, nullptr) ||
-      IsFileInFolder(destFile, folder, nullptr) || IsHomeOrRoot(folder)) {
-    return kResultFailed;
+  for (const URI* kept : {&destination, &location}) {
+    TqFile file;
+    if (kept->ToFile(file) && (IsFileInFolder(folder, file, nullptr) || IsFileInFolder(file, folder, nullptr))) {
+      return kResultFailed;
+    }
   }
+  if (IsHomeOrRoot(folder)) return kResultFailed;
   return CoreFileUtils::DeleteDirectory(folder, true) ? kResultOk : kResultFailed;
 }
 

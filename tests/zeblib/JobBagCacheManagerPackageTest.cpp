@@ -298,6 +298,17 @@ TEST_F(PackageTest, ForgettingDropsTheEntryAndDeletesOnlyTheRegisteredFolder) {
   EXPECT_FALSE(fs::exists(edit));
   EXPECT_EQ(ReadFile(dir() / "elsewhere" / "keep.txt"), "k") << "links are removed, never followed";
 
+  // A registered folder that holds the package it came from is never deleted.
+  fs::path nest = dir() / "nest";
+  WriteFile(nest / "inner" / "Manifest.fvjb", ManifestText({}));
+  SmartPtr<JobBag> inner = JobBag::Open(FileURI(nest / "inner"), 0);
+  ASSERT_TRUE(inner);
+  ASSERT_EQ(cache_->AddOpenJobBag(FileURI(nest / "inner"), FileOf(nest)), kResultOk);
+  SmartPtr<JobBag> fromCache = JobBag::Open(FileURI(nest / "inner"), kOpenFromCache);
+  ASSERT_TRUE(fromCache);
+  EXPECT_EQ(cache_->Package(fromCache.Get(), FileURI(dir() / "out3"), options, nullptr), kResultFailed);
+  EXPECT_TRUE(fs::exists(nest / "inner" / "Manifest.fvjb"));
+
   // Not registered: nothing to forget, which is no failure; the job bag's
   // own folder is not an explode target and stays.
   SmartPtr<JobBag> bag = JobBag::Open(FileURI(bag_), 0);
