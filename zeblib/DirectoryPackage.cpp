@@ -1,9 +1,12 @@
 #include "zeblib/DirectoryPackage.h"
 
+#include <sys/stat.h>
+
 #include <utility>
 #include <vector>
 
 #include "platform/win/WinCalls.h"
+#include "zeblib/ExplodeTargets.h"
 #include "zeblib/PackageUtils.h"
 #include "zeblib/StreamFactories.h"
 
@@ -13,11 +16,24 @@ namespace {
 using vendra::tqs::TqOSTypeAttribute;
 using vendra::tqs::TqTimeAttribute;
 
-// The file of an entry, or false for a path that could leave the folder.
+// A missing path, or a plain file or folder; links are no part of a package.
+bool IsPlainOrMissing(const TqFile& file) {
+  struct stat st;
+  if (::lstat(file.GetUTF8Path().c_str(), &st) != 0) return true;
+  return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+}
+
+// The file of an entry, or false for a path that could leave the folder: by
+// its text, or on the disk through a link inside the folder (a manifest's
+// asset text must not reach a file outside it). Links in the folder's own
+// path are the caller's choice.
 bool EntryFile(const TqFile& folder, const TqPath& path, TqFile* file) {
   if (!folder.HasPath() || !IsUsableEntryPath(path)) return false;
   *file = TqFile(folder.GetPath() + path);
-  return true;
+  if (!file->HasParentPath() || !IsPlainOrMissing(*file)) return false;
+  DestinationGuard guard(folder);
+  guard.Resolve();
+  return guard.AdmitsFolder(TqFile(file->GetParentPath()));
 }
 
 // Stamps the file's modification time once the data is in: writing and
@@ -103,7 +119,8 @@ Result DirectoryPackageWriter::Create(const URI& uri, const vendra::tqs::TqStrin
 SmartPtr<OutputStream> DirectoryPackageWriter::OpenOutputStream(const TqPath& path, bool,
                                                                 const EntryInfo* info) {
   TqFile target;
-  if (!folder_ || !EntryFile(*folder_, path, &target)) return nullptr;
+  // The folder must stand before the entry's place in it can be checked.
+  if (!folder_ || !folder_->MakeDirectory(true) || !EntryFile(*folder_, path, &target)) return nullptr;
   if (!target.Exists() && !target.MakeFile(true)) return nullptr;
   if (info != nullptr) {
     if (info->type != 0) target.SetAttribute(TqOSTypeAttribute::kType, info->type);

@@ -170,5 +170,38 @@ TEST_F(DirectoryPackageTest, PathsThatLeaveTheFolderTouchNothing) {
   EXPECT_FALSE(fs::exists(dir() / "x"));
 }
 
+// Links are no part of the package: entries reached through them are
+// neither read nor written nor deleted, whatever a manifest says.
+TEST_F(DirectoryPackageTest, LinksInsideTheFolderLeadNowhere) {
+  WriteFile(dir() / "outside" / "secret.txt", "secret");
+  fs::create_directory_symlink(dir() / "outside", package_ / "linked-folder");
+  fs::create_symlink(dir() / "outside" / "secret.txt", package_ / "linked-file.txt");
+  std::unique_ptr<PackageReader> reader = OpenReader();
+  std::unique_ptr<PackageUpdater> updater(reader->CreateUpdater());
+
+  for (const std::string& text : {std::string("linked-folder/secret.txt"), std::string("linked-folder/new.txt"),
+                                  std::string("linked-folder/sub/new.txt"), std::string("linked-file.txt")}) {
+    SCOPED_TRACE(text);
+    TqPath path = EntryPath(text);
+    EXPECT_EQ(reader->GetEntryInfo(path, nullptr), kResultEntryNotFound);
+    EXPECT_EQ(reader->OpenInputStream(path), nullptr);
+    EXPECT_EQ(updater->OpenOutputStream(path, true, nullptr), nullptr);
+    EXPECT_EQ(updater->RemoveEntry(path), kResultFailed);
+  }
+  EXPECT_EQ(ReadFile(dir() / "outside" / "secret.txt"), "secret");
+  EXPECT_EQ(std::set<fs::path>(fs::directory_iterator(dir() / "outside"), fs::directory_iterator()),
+            std::set<fs::path>{dir() / "outside" / "secret.txt"});
+  EXPECT_TRUE(fs::is_symlink(package_ / "linked-file.txt"));
+
+  // The folder itself may be reached through a link of the caller's choosing.
+  fs::create_directory_symlink(package_, dir() / "via-link");
+  std::unique_ptr<PackageReader> linked(CreatePackageReader(FileURI(dir() / "via-link")));
+  ASSERT_TRUE(linked);
+  std::unique_ptr<PackageUpdater> linkedUpdater(linked->CreateUpdater());
+  Write(*linkedUpdater, "sub/through.txt", "t", nullptr);
+  EXPECT_EQ(ReadFile(package_ / "sub" / "through.txt"), "t");
+  EXPECT_EQ(linked->GetEntryInfo(EntryPath("sub/through.txt"), nullptr), kResultOk);
+}
+
 }  // namespace
 }  // namespace zeblib

@@ -311,6 +311,18 @@ TEST_F(JobBagTest, HostileAssetTextsReachNothingOutside) {
   EXPECT_FALSE(OpenBag());
 }
 
+TEST_F(JobBagTest, AssetsBehindLinksInTheFolderAreNeverDeleted) {
+  const fs::path victim = dir() / "elsewhere" / "notes.txt";
+  WriteFile(victim, "keep me");
+  fs::create_directory_symlink(dir() / "elsewhere", bag_ / "linked");
+  WriteFile(bag_ / "Manifest.fvjb", Manifest("<Entry id=\"1\" asset=\"linked%2Fnotes.txt\"/>"));
+  SmartPtr<JobBag> jobBag = OpenBag();
+  ASSERT_TRUE(jobBag);
+  EXPECT_NE(jobBag->RemoveAsset(0, true), kResultOk);
+  EXPECT_EQ(ReadFile(victim), "keep me");
+  EXPECT_EQ(jobBag->GetAssetCount(), 1u);
+}
+
 TEST_F(JobBagTest, SetAssetAndFindAsset) {
   SmartPtr<JobBag> jobBag = OpenBag();
   ASSERT_TRUE(jobBag);
