@@ -1,8 +1,17 @@
 #include "zeblib/JobBagImpl.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <utility>
 
+#include "zeblib/FileStream.h"
 #include "zeblib/JobBagPackageImpl.h"
 #include "zeblib/Manifest.h"
 #include "zeblib/PackageUtils.h"
@@ -30,6 +39,46 @@ bool IsInsideAssetText(const TqString& text) {
   return IsUsableEntryPath(EntryPath(text));
 }
 
+// Replaces a manifest file whole: the new one is written beside it and
+// renamed over it, so that a write cut short (a full disk) leaves the old
+// manifest as it was. A link is followed only where the caller chose the
+// file; inside a job bag's folder it is replaced, never written through.
+Result ReplaceManifestFile(const JobBag& jobBag, const TqFile& file, bool followLink) {
+  std::string target = file.GetUTF8Path();
+  char real[PATH_MAX];
+  if (followLink && ::realpath(target.c_str(), real) != nullptr) target = real;
+  struct stat st;
+  bool existed = ::lstat(target.c_str(), &st) == 0;
+  if (existed && S_ISDIR(st.st_mode)) return kResultNoStream;
+  size_t slash = target.rfind('/');
+  if (slash == std::string::npos || slash + 1 == target.size()) return kResultNoStream;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temp = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + "." + std::to_string(::getpid()) + "." +
+           std::to_string(attempt);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return kResultNoStream;
+  }
+  if (fd < 0) return kResultNoStream;
+  if (existed && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+  std::FILE* handle = ::fdopen(fd, "wb");
+  if (handle == nullptr) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return kResultNoStream;
+  }
+  Result result;
+  {
+    SmartPtr<OutputStream> stream = MakeSmart<FileOutputStream>(handle);  // unbuffered: short writes show
+    result = WriteManifest(&jobBag, stream.Get());
+    if (result.IsOk() && ::fsync(fd) != 0) result = kResultIOError;
+  }
+  if (result.IsOk() && ::rename(temp.c_str(), target.c_str()) != 0) result = kResultIOError;
+  if (result.Failed()) ::unlink(temp.c_str());
+  return result;
+}
+
 Result CommitIfSaved(JobBagImpl& jobBag, RollbackGuard& guard) {
   Result result = jobBag.SaveManifest();
   if (result.IsOk()) guard.Commit();
@@ -54,14 +103,18 @@ SmartPtr<JobBagImpl> JobBagImpl::FromManifestStream(InputStream* stream) {
 
 Result JobBagImpl::WriteManifestOut() {
   if (single_file_) return kResultFailed;
-  SmartPtr<OutputStream> stream;
+  TqFile file;
   if (local_folder_) {
-    stream = CreateOutputStreamForFile(TqFile(local_folder_->GetPath() + GetDefaultManifestPath()));
-  } else if (location_ && location_kind_ == kLocationManifest) {
-    stream = CreateOutputStreamForURI(*location_);
-  } else if (package_) {
-    stream = package_->CreateOutputStream(GetDefaultManifestPath(), true, nullptr);
+    return ReplaceManifestFile(*this, TqFile(local_folder_->GetPath() + GetDefaultManifestPath()), false);
   }
+  if (location_ && location_kind_ == kLocationManifest) {
+    return location_->ToFile(file) ? ReplaceManifestFile(*this, file, true) : kResultNoStream;
+  }
+  if (package_ && !package_->IsUcf() && base_ && base_->ToFile(file)) {
+    return ReplaceManifestFile(*this, TqFile(file.GetPath() + GetDefaultManifestPath()), false);
+  }
+  SmartPtr<OutputStream> stream;
+  if (package_) stream = package_->CreateOutputStream(GetDefaultManifestPath(), true, nullptr);
   if (!stream) return kResultNoStream;
   return WriteManifest(this, stream.Get());
 }

@@ -1,5 +1,8 @@
 // The job-bag model: assets, open actions and role, written through to a
 // folder package or a manifest file, and undone when the write fails.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -90,6 +93,26 @@ std::string Manifest(const std::string& entries) {
          "<OpenActions><OpenAction verb=\"open\" page=\"1\"/></OpenActions>" +
          entries + "</JobBag>\n";
 }
+
+// Makes every write past `bytes` into any file fail, as a full disk would.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  struct rlimit saved_ {};
+  void (*old_handler_)(int) = nullptr;
+};
 
 class JobBagTest : public testsupport::TempDirTest {
  protected:
@@ -399,6 +422,30 @@ TEST_F(JobBagTest, FailedWritesLeaveMemoryAndDiskAsTheyWere) {
     for (const auto& [name, change] : changes) {
       SCOPED_TRACE(manifest.string() + ": " + name);
       EXPECT_TRUE(change(*jobBag).Failed());
+      EXPECT_EQ(Snapshot(*jobBag), memory);
+      EXPECT_EQ(DiskSnapshot(dir()), disk);
+    }
+  }
+
+  // A write that stops half-way, as on a full disk, must not leave a cut-off
+  // manifest behind. The file-size limit stops every write past its first bytes.
+  fs::remove(bag_ / "Manifest.fvjb");
+  fs::remove(loose);
+  WriteFile(bag_ / "Manifest.fvjb", Manifest("<Entry id=\"a1\" asset=\"a.png\"/>"));
+  WriteFile(loose, Manifest("<Entry id=\"a1\" asset=\"a.png\"/>"));
+  for (const fs::path& manifest : {bag_ / "Manifest.fvjb", loose}) {
+    SmartPtr<JobBag> jobBag = JobBag::Open(FileURI(manifest == loose ? loose : bag_), 0);
+    ASSERT_TRUE(jobBag);
+    const std::string memory = Snapshot(*jobBag);
+    const auto disk = DiskSnapshot(dir());
+    for (const auto& [name, change] : changes) {
+      SCOPED_TRACE(manifest.string() + " cut short: " + name);
+      Result result;
+      {
+        FileSizeLimit limit(64);
+        result = change(*jobBag);
+      }
+      EXPECT_TRUE(result.Failed());
       EXPECT_EQ(Snapshot(*jobBag), memory);
       EXPECT_EQ(DiskSnapshot(dir()), disk);
     }
