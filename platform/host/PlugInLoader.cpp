@@ -25,7 +25,7 @@ std::unique_ptr<PlugInModule> PlugInModule::Open(const std::string& path, std::s
 
 PlugInModule::~PlugInModule() {
   if (started_) Stop();
-  if (LiveImplementationCount(id_) > 0) {
+  if (everStarted_ && LiveImplementationCount(id_) > 0) {
     ASSERT_FUNC("PlugInModule: objects of the module live on; it stays mapped",
                 "platform/host/PlugInLoader", __LINE__);
     return;
@@ -38,6 +38,7 @@ bool PlugInModule::Start(PluginID id, const std::vector<ClassDeclaration>& resou
   id_ = id;
   plugIn_->SetPluginID(id);
   started_ = true;
+  everStarted_ = true;
   ISession* session = GetExecutionContextSession();
   if (!plugIn_->Load(session)) return false;
   plugIn_->LoadFactories(id, session);

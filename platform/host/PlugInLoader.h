@@ -44,6 +44,9 @@ class PlugInModule {
   IPlugIn* plugIn_;
   PluginID id_ = 0;
   bool started_ = false;
+  // Only a module that was started can have made objects; until then id_
+  // is the host's own identifier, whose objects say nothing of the module.
+  bool everStarted_ = false;
 };
 
 }  // namespace host

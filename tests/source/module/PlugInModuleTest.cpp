@@ -98,6 +98,24 @@ TEST_F(PlugInModuleTest, OneExportOnePlugInObjectAndTheModuleAsResourceFile) {
   EXPECT_EQ(functions, std::set<std::string>{"GetPlugIn"}) << symbols;
 }
 
+// A module whose objects are all gone is unmapped, started or not, so the
+// next Open maps it afresh with its static objects built again.
+TEST_F(PlugInModuleTest, ClosedModuleIsUnmappedWhetherStartedOrNot) {
+  for (const bool start : {false, true}) {
+    {
+      auto module = OpenModule();
+      ASSERT_TRUE(module) << start;
+      if (start) {
+        ASSERT_TRUE(module->Start(kPluginID, zeb::BossDeclarations()));
+      }
+    }
+    void* still = ::dlopen(kModulePath, RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(still, nullptr) << "started: " << start;
+    if (still) ::dlclose(still);
+    EXPECT_TRUE(host::AssertLog::Records().empty()) << start;
+  }
+}
+
 TEST_F(PlugInModuleTest, SdkDefaultsAndReportsOfAMissingSession) {
   auto module = OpenModule();
   ASSERT_TRUE(module);
