@@ -44,7 +44,9 @@ LibraryMap& Map() {
 // effect without a restart; lookups are rare (one per mail sent).
 std::string LookUpInFile(const std::u16string& key) {
   const char* file = std::getenv(win::kLibraryMapVariable);
-  if (file == nullptr || *file == '\0') return {};
+  // A relative name would read the map from the current folder, and so let
+  // whatever lies there choose the libraries.
+  if (file == nullptr || *file != '/') return {};
   std::ifstream in(file);
   std::string line;
   while (std::getline(in, line)) {

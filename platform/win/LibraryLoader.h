@@ -5,8 +5,9 @@
 // library is found only through a name map: a name (compared without regard
 // to ASCII case) maps to the absolute path of a shared object. Entries come
 // from MapLibrary, or from the file named by the environment variable
-// ZEB_DLL_MAP, one "NAME=/absolute/path.so" per line ('#' starts a comment).
-// An unmapped name, or a mapping to a relative path, loads nothing.
+// ZEB_DLL_MAP (an absolute path), one "NAME=/absolute/path.so" per line ('#'
+// starts a comment). An unmapped name, a mapping to a relative path, or a map
+// file named by a relative path, loads nothing.
 //
 // The handle returned owns one dlopen reference; FreeLibrary gives it back.
 #ifndef PLATFORM_WIN_LIBRARYLOADER_H_

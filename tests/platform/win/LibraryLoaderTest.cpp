@@ -62,6 +62,14 @@ TEST_F(LibraryLoaderTest, NothingOutsideTheMapIsLoaded) {
   EXPECT_EQ(LoadLibraryW(u"MAPI32.dll"), nullptr);
   win::MapLibrary(u"MAPI32.dll", (dir() / "missing.so").string());
   EXPECT_EQ(LoadLibraryW(u"MAPI32.dll"), nullptr);
+  // Nor is a map file named relatively: it would be read from this folder.
+  win::ClearLibraryMap();
+  testsupport::WriteFile(dir() / "dll.map", "MAPI32.dll=" + planted.string() + "\n");
+  setenv(win::kLibraryMapVariable, "dll.map", 1);
+  EXPECT_EQ(win::MappedLibraryPath(u"MAPI32.dll"), "");
+  EXPECT_EQ(LoadLibraryW(u"MAPI32.dll"), nullptr);
+  setenv(win::kLibraryMapVariable, (dir() / "dll.map").c_str(), 1);
+  EXPECT_EQ(win::MappedLibraryPath(u"MAPI32.dll"), planted.string()) << "the same file named absolutely";
   std::filesystem::current_path(saved);
   EXPECT_EQ(LoadLibraryW(nullptr), nullptr);
   EXPECT_EQ(GetProcAddress(nullptr, "strlen"), nullptr);
