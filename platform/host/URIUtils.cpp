@@ -125,8 +125,9 @@ std::optional<FVFile> URITextToFile(const std::string& text) {
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
   }
   const auto decoded = Decode(rest);
-  if (!decoded) return std::nullopt;
-  if (decoded->empty()) return std::nullopt;
+  if (!decoded || decoded->empty()) return std::nullopt;
+  // A NUL ends the name where the system reads it: "/a%00b" would open "/a".
+  if (decoded->find('\0') != std::string::npos) return std::nullopt;
   return FVFile::FromUTF8(*decoded);
 }
 

@@ -24,7 +24,7 @@ class IURIUtils : public IQzUnknown {
   // False for an empty file.
   virtual bool16 FileToURI(const FVFile& file, URI& out) = 0;
   // Takes "file:/p", "file:///p" and "file://localhost/p"; false for any
-  // other scheme or host, a damaged escape or an empty path.
+  // other scheme or host, a damaged escape, an escaped NUL or an empty path.
   virtual bool16 URIToFile(const URI& uri, FVFile& out) = 0;
 
  protected:

@@ -67,6 +67,7 @@ TEST_F(URIUtilsTest, URIToFileTakesOtherFileFormsAndRefusesTheRest) {
       {"file:/a%", nullptr},
       {"file:/a%4", nullptr},
       {"file:/a%G1", nullptr},
+      {"file:/a%00b", nullptr},  // the system would open "/a"
       {"file:", nullptr},
       {"", nullptr},
   };
