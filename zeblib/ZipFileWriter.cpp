@@ -144,6 +144,11 @@ Result ZipFileWriterImpl::RemoveEntry(const std::string& name) {
   auto it = std::find_if(entries_.begin(), entries_.end(),
                          [&](const ZipEntryRecord& r) { return NamesEqualNoCase(r.name, name); });
   if (it == entries_.end()) return kResultEntryNotFound;
+  // Its stream patches the last record when it goes; without it, that would
+  // be another entry's header, and a broken archive would finish as good.
+  if (entry_open_ && std::next(it) == entries_.end()) {
+    throw RarerException("Logic error: invalid call to RemoveEntry");
+  }
   entries_.erase(it);
   return kResultOk;
 }

@@ -46,6 +46,7 @@ class IZipFileWriter : public RefCountedObject {
                                               const uint8_t* comment, uint16_t comment_length) = 0;
   // Forgets every entry and seeks the output back to its start.
   virtual void Abort() = 0;
+  // Throws RarerException for the entry whose stream is still open.
   virtual Result RemoveEntry(const std::string& name) = 0;
   // Writes the central directory and releases the output stream.
   virtual Result Finish() = 0;

@@ -255,6 +255,35 @@ TEST_F(ZipFileWriterTest, RemoveEntryDropsItFromTheDirectory) {
   ExpectToolsAccept(Save(bytes));
 }
 
+// The entry being written cannot be removed under its stream: its end would
+// patch the entry before it. Earlier entries can go meanwhile.
+TEST_F(ZipFileWriterTest, RemovingTheEntryBeingWrittenIsRefused) {
+  Written w;
+  WriteEntry(*w.writer, "first.txt", Text(5000), true);
+  WriteEntry(*w.writer, "gone.txt", "gone", false);
+  {
+    SmartPtr<OutputStream> open = w.writer->AddSubStream("second.txt", true, &kWhen, 0, nullptr, 0, nullptr, 0);
+    ASSERT_TRUE(open);
+    std::string data = Text(3000);
+    ASSERT_EQ(open->Write(data.data(), static_cast<uint32_t>(data.size())), data.size());
+    EXPECT_EQ(ThrownBy([&] { w.writer->RemoveEntry("SECOND.TXT"); }), "Logic error: invalid call to RemoveEntry");
+    EXPECT_EQ(w.writer->RemoveEntry("gone.txt"), zeblib::kResultOk);
+  }
+  std::string bytes = w.Finish();
+  SmartPtr<IZipFileReader> reader = zeblib::CreateZipFileReader();
+  ASSERT_EQ(reader->Open(ziptest::MemoryIn(bytes)), zeblib::kResultOk);
+  EXPECT_EQ(reader->GetEntryCount(), 3u);
+  for (const auto& [name, data] : {std::pair<std::string, std::string>{"first.txt", Text(5000)},
+                                   {"second.txt", Text(3000)}}) {
+    SmartPtr<zeblib::InputStream> in = reader->OpenEntryStream(name, false);
+    ASSERT_TRUE(in) << name;
+    std::string back(data.size() + 1, '\0');
+    EXPECT_EQ(in->Read(back.data(), static_cast<uint32_t>(back.size())), data.size()) << name;
+    EXPECT_EQ(back.substr(0, data.size()), data) << name;
+  }
+  ExpectToolsAccept(Save(bytes));
+}
+
 // A full disk or an unseekable output at any point: the writer throws or
 // reports failure, and Finish never reports a broken archive as finished.
 TEST_F(ZipFileWriterTest, WriteAndSeekFailuresAreNeverSuccess) {
