@@ -5,7 +5,9 @@
 //     bytes with the same settings (level -1, window -15, memory level 8);
 //   - reading every entry back (through the temporary file, as packages do)
 //     against raw zlib inflate of the same compressed data;
-//   - the extra resident memory while a 512 MiB entry is written and read.
+//   - the extra resident memory while a 512 MiB entry is written and read;
+//   - looking up every entry of an archive with many entries, and updating it
+//     through the clone writer, per entry: flat in the entry count.
 // The ratio counters are engine time over limit time.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -259,5 +261,49 @@ void BM_LargeEntryMemory(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_LargeEntryMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// state.range(0) one-byte entries, as many as the format allows at most.
+std::filesystem::path WriteManyEntries(int count) {
+  std::filesystem::path path = WorkDir() / ("many-" + std::to_string(count) + ".zip");
+  SmartPtr<zeblib::IZipFileWriter> writer = zeblib::CreateZipFileWriter();
+  if (writer->Start(zeblib::CreateOutputStreamForFile(FileOf(path)), "").Failed()) abort();
+  for (int i = 0; i < count; ++i) {
+    SmartPtr<zeblib::OutputStream> s =
+        writer->AddSubStream("dir/file" + std::to_string(i), false, nullptr, 0, nullptr, 0, nullptr, 0);
+    if (s->Write("x", 1) != 1) abort();
+  }
+  if (writer->Finish().Failed()) abort();
+  return path;
+}
+
+void BM_ManyEntries(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  std::filesystem::path path = WriteManyEntries(count);
+  std::filesystem::path updated = WorkDir() / "many-updated.zip";
+  double lookup = 0, update = 0;
+  for (auto _ : state) {
+    SmartPtr<zeblib::IZipFileReader> reader = zeblib::CreateZipFileReader();
+    if (reader->Open(zeblib::CreateInputStreamForFile(FileOf(path))).Failed()) abort();
+    Clock::time_point start = Clock::now();
+    zeblib::ZipEntryInfo info;
+    std::string name;
+    for (uint32_t i = 0; i < reader->GetEntryCount(); ++i) {
+      reader->GetEntry(i, name, nullptr);
+      if (!reader->GetEntryInfo(name, info)) abort();
+    }
+    lookup += Seconds(start);
+    start = Clock::now();
+    SmartPtr<zeblib::IZipFileWriter> clone = reader->CreateCloneWriter();
+    if (clone->Start(zeblib::CreateOutputStreamForFile(FileOf(updated)), "").Failed()) abort();
+    if (clone->Finish().Failed()) abort();
+    update += Seconds(start);
+  }
+  const double entries = static_cast<double>(state.iterations()) * count;
+  state.counters["lookup_us_per_entry"] = lookup / entries * 1e6;
+  state.counters["update_us_per_entry"] = update / entries * 1e6;
+  std::filesystem::remove(path);
+  std::filesystem::remove(updated);
+}
+BENCHMARK(BM_ManyEntries)->Arg(1000)->Arg(60000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -240,6 +240,7 @@ ZipFileReaderImpl::~ZipFileReaderImpl() = default;
 Result ZipFileReaderImpl::Open(const SmartPtr<InputStream>& stream) {
   if (!stream) return kResultNoStream;
   uint32_t size = 0;
+  const size_t first = entries_.size();
   try {
     InputStream& in = *stream;
     SeekTo(in, 0);
@@ -253,7 +254,6 @@ Result ZipFileReaderImpl::Open(const SmartPtr<InputStream>& stream) {
       throw RarerException("Central directory out of bounds");
     }
     SeekTo(in, end.directory_offset);
-    size_t first = entries_.size();
     uint64_t position = end.directory_offset;
     for (uint32_t i = 0; i < end.total_entries; ++i) {
       entries_.push_back(ReadCentralHeader(in, position, end.position));
@@ -261,7 +261,11 @@ Result ZipFileReaderImpl::Open(const SmartPtr<InputStream>& stream) {
     CheckEntryLayout(entries_, first, end.directory_offset);
   } catch (const std::exception&) {
     entries_.clear();
+    index_.clear();
     return kResultNoStream;
+  }
+  for (size_t i = first; i < entries_.size(); ++i) {
+    index_.emplace(FoldedName(entries_[i].name), i);  // an earlier record keeps its place
   }
   stream_ = stream;
   archive_size_ = size;
@@ -283,10 +287,8 @@ Result ZipFileReaderImpl::ReadMimeType() {
 }
 
 const ZipEntryRecord* ZipFileReaderImpl::FindRecord(const std::string& name) const {
-  for (const ZipEntryRecord& record : entries_) {
-    if (NamesEqualNoCase(record.name, name)) return &record;
-  }
-  return nullptr;
+  auto found = index_.find(FoldedName(name));
+  return found == index_.end() ? nullptr : &entries_[found->second];
 }
 
 SmartPtr<InputStream> ZipFileReaderImpl::OpenEntryStream(const std::string& name, bool direct) {
@@ -330,6 +332,7 @@ SmartPtr<InputStream> ZipFileReaderImpl::OpenEntryStream(const std::string& name
 void ZipFileReaderImpl::Close() {
   stream_.Reset();
   entries_.clear();
+  index_.clear();
   archive_size_ = 0;
 }
 

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "zeblib/RefCountedObject.h"
@@ -130,6 +131,9 @@ class ZipFileReaderImpl : public IZipFileReader {
 
   SmartPtr<InputStream> stream_;
   std::vector<ZipEntryRecord> entries_;
+  // Folded name to the first record of that name, so that a lookup does not
+  // walk the whole directory.
+  std::unordered_map<std::string, size_t> index_;
   uint32_t open_streams_ = 0;
   std::string mime_type_;
   uint32_t archive_size_ = 0;

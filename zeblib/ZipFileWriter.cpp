@@ -236,10 +236,8 @@ Result CloneZipFileWriterImpl::RemoveEntry(const std::string& name) {
   return kResultOk;
 }
 
-bool CloneZipFileWriterImpl::Replaced(const ZipEntryRecord& record) const {
-  if (removed_.count(record.name)) return true;
-  return std::any_of(entries_.begin(), entries_.end(),
-                     [&](const ZipEntryRecord& r) { return NamesEqualNoCase(r.name, record.name); });
+bool CloneZipFileWriterImpl::Replaced(const ZipEntryRecord& record, const std::set<std::string>& written) const {
+  return removed_.count(record.name) > 0 || written.count(FoldedName(record.name)) > 0;
 }
 
 Result CloneZipFileWriterImpl::Finish() {
@@ -251,8 +249,13 @@ Result CloneZipFileWriterImpl::Finish() {
   try {
     CheckNoFailure();
     if (source_) {
+      // A set, not a walk of the list per record: archives hold up to 65535.
+      std::set<std::string> written;
+      for (const ZipEntryRecord& r : entries_) written.insert(FoldedName(r.name));
       for (const ZipEntryRecord& record : source_->Records()) {
-        if (!Replaced(record)) CopySourceEntry(record);
+        if (Replaced(record, written)) continue;
+        CopySourceEntry(record);
+        written.insert(FoldedName(record.name));
       }
     }
   } catch (...) {

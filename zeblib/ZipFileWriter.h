@@ -101,7 +101,8 @@ class CloneZipFileWriterImpl : public ZipFileWriterImpl {
   void Abort() override;
 
  private:
-  bool Replaced(const ZipEntryRecord& record) const;
+  // `written` holds the folded names of the entries already in the list.
+  bool Replaced(const ZipEntryRecord& record, const std::set<std::string>& written) const;
   void CopySourceEntry(const ZipEntryRecord& record);
 
   SmartPtr<ZipFileReaderImpl> source_;

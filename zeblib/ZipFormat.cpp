@@ -16,6 +16,12 @@ bool NamesEqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string FoldedName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = FoldAscii(c);
+  return folded;
+}
+
 bool NeedsUtf8Flag(std::string_view name) {
   for (char c : name) {
     if (static_cast<unsigned char>(c) >= 0x80) return true;

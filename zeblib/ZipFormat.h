@@ -68,6 +68,9 @@ inline bool FitsWithin(uint64_t offset, uint64_t length, uint64_t limit) {
 // Entry names match with ASCII letters folded and every other byte exact.
 bool NamesEqualNoCase(std::string_view a, std::string_view b);
 
+// The name with ASCII letters folded: equal keys for names that match.
+std::string FoldedName(std::string_view name);
+
 // Names with a byte outside ASCII are UTF-8 and say so in their flags.
 bool NeedsUtf8Flag(std::string_view name);
 
