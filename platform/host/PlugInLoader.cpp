@@ -25,7 +25,9 @@ std::unique_ptr<PlugInModule> PlugInModule::Open(const std::string& path, std::s
 
 PlugInModule::~PlugInModule() {
   if (started_) Stop();
-  if (everStarted_ && LiveImplementationCount(id_) > 0) {
+  // Stop keeps the records of objects that still live; those may be gone by
+  // now, and no record may outlive the code it leads to.
+  if (everStarted_ && !UnregisterPlugIn(id_)) {
     ASSERT_FUNC("PlugInModule: objects of the module live on; it stays mapped",
                 "platform/host/PlugInLoader", __LINE__);
     return;

@@ -3,9 +3,10 @@
 // Open maps the module and finds its one export, GetPlugIn. Start declares
 // the module's class resources, gives the plug-in its identifier, loads it
 // into the running session and, when that succeeds, takes its
-// implementations. Stop unloads it and drops its registrations; the
-// destructor stops a started module and unmaps it, unless objects the
-// module made still live, whose code must stay mapped.
+// implementations. Stop unloads it and drops its registrations, keeping
+// them while objects the module made still live; the destructor stops a
+// started module, drops whatever registrations are left, and unmaps it,
+// unless such objects still live, whose code must stay mapped.
 #ifndef PLATFORM_HOST_PLUGINLOADER_H_
 #define PLATFORM_HOST_PLUGINLOADER_H_
 

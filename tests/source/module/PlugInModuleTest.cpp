@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "mail/IMailService.h"
 #include "platform/host/PlugInLoader.h"
 #include "platform/host/SharedLibraries.h"
+#include "source/components/zeb/ZEBIDs.h"
 #include "source/components/zeb/resources/ZEBBossDeclarations.h"
 #include "tests/source/HostTest.h"
 
@@ -114,6 +116,24 @@ TEST_F(PlugInModuleTest, ClosedModuleIsUnmappedWhetherStartedOrNot) {
     if (still) ::dlclose(still);
     EXPECT_TRUE(host::AssertLog::Records().empty()) << start;
   }
+}
+
+// An object of the module that outlives Stop keeps its records; once it is
+// gone and the module closed, no record may lead into the unmapped code.
+TEST_F(PlugInModuleTest, NoRecordOutlivesTheModuleCode) {
+  constexpr ClassID kMailBoss = 0x7E57A001;
+  host::DeclareClass({kMailBoss, false, {{IID_IMAILSERVICE, kMailServiceImpl}}});
+  {
+    auto module = OpenModule();
+    ASSERT_TRUE(module);
+    ASSERT_TRUE(module->Start(kPluginID, zeb::BossDeclarations()));
+    host::QPtr<IQzUnknown> service(CreateObject(kMailBoss, IID_IMAILSERVICE));
+    ASSERT_TRUE(service);
+    EXPECT_TRUE(module->Stop());
+    EXPECT_TRUE(host::FindImplementation(kMailServiceImpl)) << "its object still lives";
+  }
+  EXPECT_FALSE(host::FindImplementation(kMailServiceImpl));
+  EXPECT_EQ(CreateObject(kMailBoss, IID_IMAILSERVICE), nullptr);
 }
 
 TEST_F(PlugInModuleTest, SdkDefaultsAndReportsOfAMissingSession) {
