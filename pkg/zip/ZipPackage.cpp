@@ -344,6 +344,11 @@ void ZipPackage::RemoveEntry(const std::string& name) {
 // The update cycle.
 
 void ZipPackage::StartUpdate(bool target_written) {
+  update_base_end_ = -1;
+  if (update_target_ != nullptr && update_target_ == package_file_ && package_file_->CanSeek()) {
+    package_file_->Seek(0, kPkgSeekEnd);
+    update_base_end_ = package_file_->Tell();
+  }
   update_dir_ = std::make_shared<ZpCentralDir>(true);
   in_update_ = true;
   direct_writer_ = nullptr;
@@ -575,6 +580,20 @@ void ZipPackage::DropUpdate() {
   update_target_.reset();
 }
 
+// What an aborted update appended to the package's own file would hide its
+// end record from readers that look for it only near the end.
+void ZipPackage::CutBackToBaseEnd() {
+  if (update_base_end_ < 0 || update_target_ != package_file_) return;
+  try {
+    package_file_->Flush();
+    package_file_->Seek(0, kPkgSeekEnd);
+    if (package_file_->Tell() > update_base_end_) package_file_->Truncate(update_base_end_);
+  } catch (const PackageException&) {
+    // The old directory still stands before what was appended.
+  }
+  update_base_end_ = -1;
+}
+
 void ZipPackage::AbortUpdate() {
   CheckOpen();
   if (!in_update_) ThrowPackageError(kErrUpdateNotInProgress);
@@ -587,6 +606,7 @@ void ZipPackage::AbortUpdate() {
   }
   in_update_ = false;
   separate_target_ = false;
+  CutBackToBaseEnd();
   for (const auto& entry : update_list_) {
     if (IsPending(entry.get())) continue;
     auto found = entries_.find(entry->Name());

@@ -125,6 +125,7 @@ class ZipPackage : public BasePackage {
   void CompactAfterSave();
   void AcceptCommit();
   void DropUpdate();
+  void CutBackToBaseEnd();
   void DetachEntries();
   bool IsPending(const ZipPkgEntry* entry) const;
   bool IsPackageFileName(const std::shared_ptr<IPkgFSFileName>& name) const;
@@ -143,6 +144,9 @@ class ZipPackage : public BasePackage {
   std::unordered_set<const ZipPkgEntry*> update_set_;
   std::shared_ptr<IPkgFSFile> update_target_;
   std::shared_ptr<ZpCentralDir> update_dir_;
+  // Where the package's own file ended when an update of it began (-1: the
+  // update writes elsewhere); an abort cuts the file back there.
+  int64_t update_base_end_ = -1;
   bool mimetype_in_place_ = false;
   uint32_t conformance_ = 0;
   bool repair_ = false;

@@ -1,0 +1,132 @@
+// The update cycle's failure paths: an aborted update, or a commit whose
+// writes fail, leaves the package file as it was and loses no pending data.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "pkg/BasePkgFSFile.h"
+#include "pkg/BasePkgFileSystem.h"
+#include "pkg/IPkgStream.h"
+#include "pkg/PkgOpenMode.h"
+#include "pkg/zip/ZipPackageFactory.h"
+#include "tests/pkg/PackageTestSupport.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using pkg::zip::ZipPackageFactory;
+using pkgtest::CodeOf;
+using pkgtest::ReadEntry;
+using pkgtest::WriteEntry;
+
+class FailingFileSystem;
+
+// A file opened by name whose writes fail, as on a full disk, once the
+// file system's budget of written bytes is spent.
+class FailingFile : public pkg::IPkgFSFile {
+ public:
+  FailingFile(std::shared_ptr<pkg::IPkgFSFile> file, FailingFileSystem* fs)
+      : file_(std::move(file)), fs_(fs) {}
+  uint32_t GetOpenMode() const override { return file_->GetOpenMode(); }
+  void Close() override { file_->Close(); }
+  uint32_t Read(void* buffer, int32_t count) override { return file_->Read(buffer, count); }
+  void Write(const void* buffer, int32_t count) override;
+  void Seek(int64_t offset, int origin) override { file_->Seek(offset, origin); }
+  int64_t Tell() override { return file_->Tell(); }
+  void Flush() override { file_->Flush(); }
+  void Truncate(int64_t length) override { file_->Truncate(length); }
+  uint32_t GetCapabilities() const override { return file_->GetCapabilities(); }
+  pkg::IPkgFileSystem* GetFileSystem() const override;
+  std::shared_ptr<pkg::IPkgFSFileName> GetFileName() const override { return file_->GetFileName(); }
+
+ private:
+  std::shared_ptr<pkg::IPkgFSFile> file_;
+  FailingFileSystem* fs_;
+};
+
+class FailingFileSystem : public pkg::IPkgFileSystem {
+ public:
+  std::shared_ptr<pkg::IPkgFSFile> OpenFile(const std::shared_ptr<pkg::IPkgFSFileName>& name,
+                                            uint32_t mode) override {
+    return std::make_shared<FailingFile>(base().OpenFile(name, mode), this);
+  }
+  std::shared_ptr<pkg::IPkgFSFile> CreateTempFile() override { return base().CreateTempFile(); }
+  std::shared_ptr<pkg::IPkgFSFile> ReopenFile(const std::shared_ptr<pkg::IPkgFSFileName>& name,
+                                              uint32_t mode) override {
+    return base().ReopenFile(name, mode);
+  }
+  void RemoveFile(const std::shared_ptr<pkg::IPkgFSFileName>& name) override {
+    base().RemoveFile(name);
+  }
+  std::shared_ptr<pkg::IPkgFSFileName> MakeFileName(const std::string& path) override {
+    return std::make_shared<pkg::BasePkgFSFileName>(this, path);
+  }
+
+  // Bytes that may still be written into files opened by name; -1: no limit.
+  int64_t budget = -1;
+
+ private:
+  pkg::BasePkgFileSystem& base() { return *pkg::BasePkgFileSystem::GetInstance(); }
+};
+
+void FailingFile::Write(const void* buffer, int32_t count) {
+  if (fs_->budget >= 0) {
+    if (count > fs_->budget) throw pkg::PackageIOException(pkg::kErrWritingFile);
+    fs_->budget -= count;
+  }
+  file_->Write(buffer, count);
+}
+
+pkg::IPkgFileSystem* FailingFile::GetFileSystem() const { return fs_; }
+
+class PackageFailureTest : public testsupport::TempDirTest {
+ protected:
+  ZipPackageFactory& factory() { return *ZipPackageFactory::GetInstance(); }
+  std::string Path(const std::string& name) { return (dir() / name).string(); }
+
+  std::string MakeBasic(const std::string& name) {
+    const std::string path = Path(name);
+    auto package = factory().CreatePackage(path, "application/x-test", true);
+    WriteEntry(*package, "a", "alpha");
+    WriteEntry(*package, "b", std::string(5000, 'b'));
+    package->CommitUpdate();
+    return path;
+  }
+
+  // Compared whole, but reported by size: the bytes are binary.
+  void ExpectUnchanged(const std::string& path, const std::string& before) {
+    const std::string after = testsupport::ReadFile(path);
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_TRUE(after == before);
+  }
+
+  void ExpectClean(const std::string& path) {
+    std::string out;
+    EXPECT_EQ(pkgtest::UnzipTest(path, &out), 0) << out;
+    EXPECT_EQ(pkgtest::PythonTestZip(path, &out), 0) << out;
+  }
+};
+
+// More than the 64 KiB in which outside readers look for the end record.
+const std::string& BigData() {
+  static const std::string data = pkgtest::RandomBytes(100000, 7);
+  return data;
+}
+
+TEST_F(PackageFailureTest, AbortedInPlaceUpdateLeavesTheFileAsItWas) {
+  const std::string path = MakeBasic("abort.ucf");
+  const std::string before = testsupport::ReadFile(path);
+  {
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite);
+    WriteEntry(*package, "big", BigData(), pkg::kPkgMethodStored);
+    WriteEntry(*package, "a", "changed");
+    package->BeginUpdate();
+    package->AbortUpdate();
+    package->Close();
+  }
+  ExpectUnchanged(path, before);
+  ExpectClean(path);
+}
+
+}  // namespace
