@@ -519,23 +519,24 @@ void ZipPackage::CompactAfterSave() {
 void ZipPackage::CommitUpdate() {
   CheckOpen();
   if (!in_update_) ThrowPackageError(kErrUpdateNotInProgress);
-  if (properties_.IsSnapshotTaken()) {
-    properties_.Save();
-    properties_.CommitUpdate();
-  }
+  // Until the directory stands, a failure leaves the update in progress and
+  // its snapshot of the properties in place, so that the caller can abort.
+  if (properties_.IsSnapshotTaken()) properties_.Save();
   if (direct_writer_ != nullptr) direct_writer_->CloseAllStreams();
   const auto update_list = update_list_;
   for (const auto& entry : update_list) {
     if (!entry->IsRemoved()) entry->Commit();
   }
-  in_update_ = false;
   // Removals and changed record fields must reach the file even when no
   // entry data was written.
   if (!target_written_ && (removed_in_place_ || properties_.HasDirtyZipProperties())) {
     target_written_ = true;
   }
-  if (target_written_ && update_target_ != nullptr) {
-    WriteDirectory();
+  const bool write = target_written_ && update_target_ != nullptr;
+  if (write) WriteDirectory();
+  in_update_ = false;
+  if (properties_.IsSnapshotTaken()) properties_.CommitUpdate();
+  if (write) {
     if (saving_) CompactAfterSave();
     AcceptCommit();
   } else {

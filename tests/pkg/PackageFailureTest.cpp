@@ -129,4 +129,44 @@ TEST_F(PackageFailureTest, AbortedInPlaceUpdateLeavesTheFileAsItWas) {
   ExpectClean(path);
 }
 
+TEST_F(PackageFailureTest, FailedCommitCanBeAbortedAndRetried) {
+  const std::string path = MakeBasic("commit.ucf");
+  const std::string before = testsupport::ReadFile(path);
+  FailingFileSystem fs;
+  {
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite, &fs);
+    WriteEntry(*package, "big", BigData(), pkg::kPkgMethodStored);
+    WriteEntry(*package, "a", "changed");
+    package->BeginUpdate();
+    // The entries' data is in; the directory cannot be written.
+    fs.budget = 0;
+    EXPECT_EQ(CodeOf([&] { package->CommitUpdate(); }), pkg::kErrWritingFile);
+    EXPECT_EQ(CodeOf([&] { package->AbortUpdate(); }), -1);
+    fs.budget = -1;
+    EXPECT_EQ(ReadEntry(*package, "a"), "changed");
+    package->Close();
+  }
+  ExpectUnchanged(path, before);
+
+  // The pending changes survived the failure: a later update writes them.
+  {
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite, &fs);
+    WriteEntry(*package, "big", BigData(), pkg::kPkgMethodStored);
+    WriteEntry(*package, "a", "changed");
+    package->BeginUpdate();
+    fs.budget = 0;
+    EXPECT_NE(CodeOf([&] { package->CommitUpdate(); }), -1);
+    fs.budget = -1;
+    package->AbortUpdate();
+    package->BeginUpdate();
+    package->CommitUpdate();
+    package->Close();
+  }
+  ExpectClean(path);
+  auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+  EXPECT_EQ(ReadEntry(*package, "a"), "changed");
+  EXPECT_EQ(ReadEntry(*package, "b"), std::string(5000, 'b'));
+  EXPECT_EQ(ReadEntry(*package, "big"), BigData());
+}
+
 }  // namespace
