@@ -1,7 +1,9 @@
 // The update cycle's failure paths: an aborted update, or a commit whose
 // writes fail, leaves the package file as it was and loses no pending data.
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -51,7 +53,11 @@ class FailingFileSystem : public pkg::IPkgFileSystem {
                                             uint32_t mode) override {
     return std::make_shared<FailingFile>(base().OpenFile(name, mode), this);
   }
-  std::shared_ptr<pkg::IPkgFSFile> CreateTempFile() override { return base().CreateTempFile(); }
+  std::shared_ptr<pkg::IPkgFSFile> CreateTempFile() override {
+    auto file = base().CreateTempFile();
+    temps.push_back(file->GetFileName()->GetName());
+    return file;
+  }
   std::shared_ptr<pkg::IPkgFSFile> ReopenFile(const std::shared_ptr<pkg::IPkgFSFileName>& name,
                                               uint32_t mode) override {
     return base().ReopenFile(name, mode);
@@ -65,6 +71,8 @@ class FailingFileSystem : public pkg::IPkgFileSystem {
 
   // Bytes that may still be written into files opened by name; -1: no limit.
   int64_t budget = -1;
+  // Every temporary file made so far.
+  std::vector<std::string> temps;
 
  private:
   pkg::BasePkgFileSystem& base() { return *pkg::BasePkgFileSystem::GetInstance(); }
@@ -163,6 +171,8 @@ TEST_F(PackageFailureTest, FailedCommitCanBeAbortedAndRetried) {
     package->Close();
   }
   ExpectClean(path);
+  EXPECT_FALSE(fs.temps.empty());
+  for (const auto& temp : fs.temps) EXPECT_FALSE(std::filesystem::exists(temp)) << temp;
   auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
   EXPECT_EQ(ReadEntry(*package, "a"), "changed");
   EXPECT_EQ(ReadEntry(*package, "b"), std::string(5000, 'b'));
