@@ -187,6 +187,7 @@ std::shared_ptr<IPkgDirectory> ZipPkgDirectory::AsDirectory() {
 
 void ZipPkgDirectory::Create() {
   ZipPackage* package = Package();
+  if (!package->IsOpen()) ThrowPackageError(kErrIllegalState);
   if (!((absent_ && absent_pending_) || removed_)) ThrowPackageError(kErrDirectoryExists);
   absent_pending_ = false;
   removed_ = false;

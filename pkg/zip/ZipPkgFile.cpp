@@ -66,6 +66,8 @@ std::shared_ptr<IPkgDirectory> ZipPkgFile::AsDirectory() {
 
 std::shared_ptr<IPkgStream> ZipPkgFile::OpenStream(uint32_t mode, bool raw) {
   ZipPackage* package = Package();
+  // A closed package would take the data and never write it.
+  if (!package->IsOpen()) ThrowPackageError(kErrIllegalState);
   if ((mode & (kPkgModeIn | kPkgModeOut)) == 0) ThrowPackageError(kErrBadArgument);
   std::unique_ptr<ZipPkgStream> stream;
   if ((mode & kPkgModeOut) == 0) {

@@ -219,3 +219,25 @@ TEST_F(PackageEntryTest, HandlesOutliveTheirPackage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PackageEntryTest, HandlesOfAClosedPackageFailCleanly) {
+  // Closed, but not yet destroyed: the entries must not reach for the file
+  // or the directory that closing dropped.
+  for (uint32_t mode : {pkg::kPkgOpenRead, pkg::kPkgOpenReadWrite}) {
+    SCOPED_TRACE(mode);
+    auto package = factory().OpenPackage(MakeMetaInf("closed.ucf"), mode);
+    auto file = package->GetFile("META-INF/a.xml", true);
+    auto dir = package->GetDirectory("new/", false);
+    package->Close();
+    EXPECT_EQ(CodeOf([&] { file->OpenStream(pkg::kPkgModeIn, false); }), pkg::kErrIllegalState);
+    EXPECT_EQ(CodeOf([&] { file->OpenStream(pkg::kPkgModeIn, true); }), pkg::kErrIllegalState);
+    EXPECT_EQ(CodeOf([&] { file->OpenStream(pkg::kPkgModeOut, false); }), pkg::kErrIllegalState);
+    EXPECT_EQ(CodeOf([&] { file->Remove(); }), pkg::kErrIllegalState);
+    EXPECT_EQ(CodeOf([&] { dir->Create(); }), pkg::kErrIllegalState);
+    EXPECT_EQ(CodeOf([&] { dir->Remove(); }), pkg::kErrIllegalState);
+  }
+}
+
+}  // namespace
