@@ -85,7 +85,7 @@ std::string BasePkgFileSystem::TempName(uint16_t counter) const {
   return name;
 }
 
-std::string BasePkgFileSystem::NextTempName() const { return TempName(name_counter_); }
+std::string BasePkgFileSystem::NextTempName() const { return TempName(name_counter_.load()); }
 
 FILE* BasePkgFileSystem::WrapDescriptor(int fd) { return fdopen(fd, "w+b"); }
 
@@ -93,7 +93,7 @@ std::shared_ptr<IPkgFSFile> BasePkgFileSystem::CreateTempFile() {
   std::string path;
   int fd = -1;
   for (uint32_t tries = 0; tries < kTempNameTries && !temp_directory_.empty(); ++tries) {
-    path = NativePath(temp_directory_ + TempName(name_counter_++));
+    path = NativePath(temp_directory_ + TempName(name_counter_.fetch_add(1)));
     fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) break;
     if (errno != EEXIST) ThrowRuntimeError(errno);

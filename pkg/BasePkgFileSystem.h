@@ -57,7 +57,8 @@ class BasePkgFileSystem : public IPkgFileSystem {
   std::string TempName(uint16_t counter) const;
 
   uint32_t process_id_;
-  uint16_t name_counter_;
+  // Shared by every package, which may live on different threads.
+  std::atomic<uint16_t> name_counter_;
   uint16_t name_seed_;
   std::string temp_directory_;
 

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -243,6 +246,34 @@ TEST_F(PkgFileSystemTest, SingletonIsShared) {
   EXPECT_TRUE(std::filesystem::exists(made));
   EXPECT_EQ(made.filename().string().rfind("ucf", 0), 0u);
   a->RemoveFile(file->GetFileName());
+}
+
+// Packages on different threads share the file system; each temporary file
+// they ask for at once gets a name of its own (the sanitizer for threads
+// watches the name counter).
+TEST_F(PkgFileSystemTest, TemporaryFilesFromManyThreadsAtOnce) {
+  BasePkgFileSystem fsys(0x1A2B, 0x1234, TmpDir().string() + "/");
+  constexpr int kThreads = 4;
+  constexpr int kEach = 50;
+  std::vector<std::vector<std::string>> names(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&fsys, &names, t] {
+      for (int i = 0; i < kEach; ++i) {
+        auto file = fsys.CreateTempFile();
+        names[t].push_back(file->GetFileName()->GetName());
+        file->Close();
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  std::set<std::string> distinct;
+  for (const auto& list : names) distinct.insert(list.begin(), list.end());
+  EXPECT_EQ(distinct.size(), static_cast<size_t>(kThreads * kEach));
+  for (const auto& name : distinct) {
+    EXPECT_TRUE(fs::exists(name)) << name;
+    fsys.RemoveFile(fsys.MakeFileName(name));
+  }
 }
 
 TEST(Utf8ToWideTest, ConvertsValidAndRefusesMalformedText) {
