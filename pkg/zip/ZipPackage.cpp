@@ -657,6 +657,8 @@ void ZipPackage::DoClose() {
       }
     }
   }
+  // The update stays as it is, but its bytes leave the package's own file.
+  if (in_update_) CutBackToBaseEnd();
   open_ = false;
   std::shared_ptr<IPkgFSFile> file = std::move(package_file_);
   package_file_.reset();

@@ -137,6 +137,20 @@ TEST_F(PackageFailureTest, AbortedInPlaceUpdateLeavesTheFileAsItWas) {
   ExpectClean(path);
 }
 
+TEST_F(PackageFailureTest, ClosingDuringAnInPlaceUpdateLeavesTheFileAsItWas) {
+  const std::string path = MakeBasic("close.ucf");
+  const std::string before = testsupport::ReadFile(path);
+  {
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite);
+    WriteEntry(*package, "big", BigData(), pkg::kPkgMethodStored);
+    package->BeginUpdate();
+    WriteEntry(*package, "during", BigData());
+    package->Close();
+  }
+  ExpectUnchanged(path, before);
+  ExpectClean(path);
+}
+
 TEST_F(PackageFailureTest, FailedCommitCanBeAbortedAndRetried) {
   const std::string path = MakeBasic("commit.ucf");
   const std::string before = testsupport::ReadFile(path);
