@@ -1,5 +1,7 @@
 #include "zeblib/ZipPackageWriter.h"
 
+#include <sys/stat.h>
+
 #include <exception>
 #include <memory>
 #include <utility>
@@ -30,6 +32,16 @@ SmartPtr<OutputStream> AddEntry(IZipFileWriter* archive, const TqPath& path, boo
                                  static_cast<uint16_t>(extra.size()), nullptr, 0);
   } catch (const std::exception&) {
     return nullptr;
+  }
+}
+
+// The temporary file is made readable by its owner only; the package it
+// replaces keeps who may read and write it.
+void KeepPermissions(const URI& package, const TqFile& temp) {
+  TqFile file;
+  struct stat info;
+  if (package.ToFile(file) && stat(file.GetUTF8Path().c_str(), &info) == 0) {
+    chmod(temp.GetUTF8Path().c_str(), info.st_mode & 07777);
   }
 }
 
@@ -127,6 +139,7 @@ Result ZipPackageUpdater::Commit() {
   try {
     URI temp;
     if (!URI::FromFile(temp_, temp)) return kResultCannotResolve;
+    KeepPermissions(package_, temp_);
     return MoveFileURI(temp, package_).IsOk() ? kResultOk : kResultFailed;
   } catch (const std::exception&) {
     return kResultFailed;

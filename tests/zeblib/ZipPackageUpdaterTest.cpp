@@ -193,6 +193,20 @@ assert z.read('deflated.txt') == b'f' * 500 and z.read('b.txt') == b'bee'
   EXPECT_EQ(ziptest::RunPython(dir(), kCheck, Quote(archive_), &log), 0) << log;
 }
 
+// The temporary file an update is written to is private, but the package it
+// becomes keeps its own permissions.
+TEST_F(ZipPackageUpdaterTest, UpdateKeepsThePermissionsOfThePackage) {
+  MakeZipArchive();
+  for (fs::perms mode : {fs::perms(0644), fs::perms(0660), fs::perms(0600)}) {
+    fs::permissions(archive_, mode);
+    std::unique_ptr<PackageUpdater> updater = BeginUpdate();
+    ASSERT_TRUE(updater);
+    ASSERT_TRUE(WriteEntry(*updater, "a.txt", "replaced"));
+    ASSERT_EQ(updater->Commit(), kResultOk);
+    EXPECT_EQ(fs::status(archive_).permissions(), mode) << std::oct << static_cast<int>(mode);
+  }
+}
+
 TEST_F(ZipPackageUpdaterTest, UncommittedUpdateChangesNothing) {
   MakeZipArchive();
   const std::string before = ReadFile(archive_);
