@@ -36,7 +36,8 @@ class IMailService : public IQzUnknown {
     virtual bool GetAttachment(uint32_t index, FVFile& file, QzString& mimeType) const = 0;
   };
 
-  // A new message holding copies of both texts; the caller owns it.
+  // A new message holding copies of both texts, which the caller owns; null
+  // when there is no memory for it.
   virtual Message* CreateMessage(const QzString& subject, const QzString& body) = 0;
   // 0 on success, otherwise one of the mail error codes (MailErrors.h) or 2.
   virtual HostError SendMessage(const Message& message) = 0;

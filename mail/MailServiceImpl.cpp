@@ -1,6 +1,5 @@
 #include "mail/MailServiceImpl.h"
 
-#include <new>
 
 #include "mail/IApplicationWindow.h"
 #include "mail/MailService.h"
@@ -25,7 +24,12 @@ HWND ParentWindow() {
 }  // namespace
 
 IMailService::Message* MailServiceImpl::CreateMessage(const QzString& subject, const QzString& body) {
-  return new (std::nothrow) MessageImpl(subject, body);
+  // Copying the texts may throw as well as the allocation; neither reaches the host.
+  try {
+    return new MessageImpl(subject, body);
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 HostError MailServiceImpl::SendMessage(const Message& message) {
