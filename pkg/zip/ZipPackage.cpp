@@ -485,6 +485,12 @@ void ZipPackage::CompactAfterSave() {
   // directory at the file's end then stays intact until the cut, so a
   // failure on the way leaves a valid file.
   if (new_end - save_old_end_ > gap) return;
+  // The space is free only when no kept entry has its data there: an
+  // archive may store data after its directory.
+  for (const auto& record : update_dir_->GetEntries()) {
+    const uint64_t offset = record->GetLocalHeaderOffset();
+    if (offset >= save_old_dir_offset_ && offset < save_old_end_) return;
+  }
   const uint64_t data_end = update_dir_->GetOffset();
   std::vector<std::pair<ZpCentralDirEntry*, uint64_t>> moved;
   try {

@@ -187,6 +187,46 @@ TEST_F(PackageUpdateTest, SaveWithNewDataKeepsAValidFile) {
   EXPECT_EQ(ReadEntry(*package, "big"), pkgtest::RandomBytes(100000, 3));
 }
 
+// An archive may keep entry data after its central directory; taking the
+// old directory's space back must not overwrite that data.
+TEST_F(PackageUpdateTest, SaveKeepsDataStoredAfterTheOldDirectory) {
+  const std::string path = Path("late.ucf");
+  std::string out;
+  ASSERT_EQ(pkgtest::RunPython(
+                "import struct, sys, zlib\n"
+                "def lfh(n, d):\n"
+                "    return struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, 0, 0, 0, 0x21,\n"
+                "                       zlib.crc32(d), len(d), len(d), len(n), 0) + n + d\n"
+                "def cdh(n, d, off):\n"
+                "    return struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 20, 20, 0, 0, 0, 0x21,\n"
+                "                       zlib.crc32(d), len(d), len(d), len(n), 0, 0, 0, 0, 0,\n"
+                "                       off) + n\n"
+                "m, md = b'mimetype', b'application/x-test'\n"
+                "a, ad = b'a', bytes(range(256)) * 8\n"
+                "first = lfh(m, md)\n"
+                "size = len(cdh(m, md, 0)) + len(cdh(a, ad, 0))\n"
+                "cd = cdh(m, md, 0) + cdh(a, ad, len(first) + size)\n"
+                "eocd = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 2, 2, len(cd), len(first), 0)\n"
+                "open(sys.argv[1], 'wb').write(first + cd + lfh(a, ad) + eocd)\n",
+                path, &out),
+            0)
+      << out;
+  std::string data;
+  for (int i = 0; i < 8; ++i) {
+    for (int c = 0; c < 256; ++c) data += static_cast<char>(c);
+  }
+  {
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite);
+    ASSERT_EQ(ReadEntry(*package, "a"), data);
+    WriteEntry(*package, "n", "new");
+    package->Save();
+    EXPECT_EQ(ReadEntry(*package, "a"), data);
+  }
+  auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+  EXPECT_EQ(ReadEntry(*package, "a"), data);
+  EXPECT_EQ(ReadEntry(*package, "n"), "new");
+}
+
 TEST_F(PackageUpdateTest, SaveOnAWriteOnlyPackageAppends) {
   const std::string path = Path("wo.ucf");
   {
