@@ -318,6 +318,8 @@ void PkgPropertyMgr::CommitUpdate() {
 }
 
 void PkgPropertyMgr::AbortUpdate() {
+  // An update that failed before its snapshot was taken has nothing to undo.
+  if (!snapshot_taken_) return;
   live_ = std::move(snapshot_);
   snapshot_.clear();
   snapshot_taken_ = false;

@@ -11,6 +11,7 @@
 #include "pkg/BasePkgFileSystem.h"
 #include "pkg/IPkgStream.h"
 #include "pkg/PkgOpenMode.h"
+#include "pkg/PkgPropertyId.h"
 #include "pkg/zip/ZipPackageFactory.h"
 #include "tests/pkg/PackageTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -191,6 +192,31 @@ TEST_F(PackageFailureTest, FailedCommitCanBeAbortedAndRetried) {
   EXPECT_EQ(ReadEntry(*package, "a"), "changed");
   EXPECT_EQ(ReadEntry(*package, "b"), std::string(5000, 'b'));
   EXPECT_EQ(ReadEntry(*package, "big"), BigData());
+}
+
+TEST_F(PackageFailureTest, FailedBeginKeepsThePropertiesThroughTheAbort) {
+  const std::string path = MakeBasic("begin.ucf");
+  FailingFileSystem fs;
+  {
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite, &fs);
+    package->SetProperty(pkg::PkgPropZipComment, "note");
+    package->GetFile("a", true)->SetProperty(pkg::PkgPropTypeCreator, "54455854434F4445");
+    WriteEntry(*package, "c", "pending");
+    fs.budget = 0;
+    EXPECT_EQ(CodeOf([&] { package->BeginUpdate(); }), pkg::kErrWritingFile);
+    fs.budget = -1;
+    package->AbortUpdate();
+    EXPECT_EQ(package->GetProperty(pkg::PkgPropZipComment), "note");
+    EXPECT_EQ(package->GetFile("a", true)->GetProperty(pkg::PkgPropTypeCreator),
+              "54455854434F4445");
+    package->BeginUpdate();
+    package->CommitUpdate();
+  }
+  ExpectClean(path);
+  auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+  EXPECT_EQ(package->GetProperty(pkg::PkgPropZipComment), "note");
+  EXPECT_EQ(package->GetFile("a", true)->GetProperty(pkg::PkgPropTypeCreator), "54455854434F4445");
+  EXPECT_EQ(ReadEntry(*package, "c"), "pending");
 }
 
 }  // namespace
