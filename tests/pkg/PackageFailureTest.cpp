@@ -194,6 +194,28 @@ TEST_F(PackageFailureTest, FailedCommitCanBeAbortedAndRetried) {
   EXPECT_EQ(ReadEntry(*package, "big"), BigData());
 }
 
+TEST_F(PackageFailureTest, FailedCommitCanBeTriedAgain) {
+  const std::string path = MakeBasic("again.ucf");
+  FailingFileSystem fs;
+  {
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite, &fs);
+    WriteEntry(*package, "a", "changed");
+    package->BeginUpdate();
+    WriteEntry(*package, "during", BigData());
+    fs.budget = 100;
+    EXPECT_NE(CodeOf([&] { package->CommitUpdate(); }), -1);
+    fs.budget = -1;
+    package->CommitUpdate();
+    EXPECT_EQ(ReadEntry(*package, "during"), BigData());
+  }
+  ExpectClean(path);
+  auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+  EXPECT_EQ(ReadEntry(*package, "a"), "changed");
+  EXPECT_EQ(ReadEntry(*package, "during"), BigData());
+  EXPECT_EQ(pkgtest::ListEntries(*package),
+            (std::vector<std::string>{"mimetype", "a", "b", "during"}));
+}
+
 TEST_F(PackageFailureTest, FailedBeginKeepsThePropertiesThroughTheAbort) {
   const std::string path = MakeBasic("begin.ucf");
   FailingFileSystem fs;
