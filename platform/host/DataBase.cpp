@@ -86,6 +86,8 @@ MemoryDataBase::~MemoryDataBase() { DetachAll(); }
 UID MemoryDataBase::NewUID(ClassID cls) {
   const auto declaration = FindClass(cls);
   if (!declaration || !declaration->persistent) return kInvalidUID;
+  // Past the last number next_ has wrapped to 0; what follows is in use.
+  if (next_ == kInvalidUID) return kInvalidUID;
   const UID uid = next_++;
   records_[uid] = Record{cls, true, {}};
   return uid;

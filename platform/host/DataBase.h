@@ -22,7 +22,7 @@
 class IDataBase {
  public:
   // A fresh UID of the class, never given before by this database; 0 when
-  // the class is unknown or not persistent.
+  // the class is unknown or not persistent, or the numbers have run out.
   virtual UID NewUID(ClassID cls) = 0;
   // The object's interface with one reference, or null when the UID is
   // unknown or deleted or its class lacks iid.

@@ -140,3 +140,21 @@ TEST_F(DataBaseTest, NewUIDOnlyForPersistentClasses) {
 }
 
 }  // namespace
+
+namespace {
+
+// Saved bytes may carry any next UID; when the numbers run out, NewUID fails
+// instead of wrapping round to 0 and to UIDs in use, whose records it would replace.
+TEST_F(DataBaseTest, NewUIDFailsWhenTheNumbersRunOut) {
+  const UID a = MakeRecord(5, 0, "file:/k");
+  std::string saved = host::SaveSession();
+  ASSERT_GE(saved.size(), 8u);
+  saved.replace(4, 4, std::string(4, '\xFF'));  // the next UID, after the magic
+  ASSERT_TRUE(host::RestartSession(saved));
+  EXPECT_EQ(db_->NewUID(kRecordBoss), 0xFFFFFFFFu);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(db_->NewUID(kRecordBoss), kInvalidUID) << i;
+  EXPECT_EQ(db_->GetClass(1), kSessionBoss);
+  ExpectRecord(a, 5, 0, "file:/k");
+}
+
+}  // namespace
