@@ -95,7 +95,8 @@ bool RestartSession(const std::string& bytes) {
   SessionState& state = Current();
   if (!state.db) return false;
   MemoryDataBase probe;
-  if (!probe.Restart(bytes)) return false;
+  // Without its session object the database would leave the session rootless.
+  if (!probe.Restart(bytes) || probe.GetClass(1) != kSessionBoss) return false;
   ReleaseObject(state.root);
   state.db->Restart(bytes);
   return InstantiateRoot();

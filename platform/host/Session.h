@@ -48,7 +48,8 @@ MemoryDataBase* SessionDataBase();
 std::string SaveSession();
 // Rebuilds the session database from saved bytes and instantiates the
 // session object again, whose persistent parts read their data back. False,
-// with the session unchanged, for bytes that are not a saved database.
+// with the session unchanged, for bytes that are not a saved database or
+// whose UID 1 is not the session object.
 bool RestartSession(const std::string& bytes);
 
 }  // namespace host

@@ -129,6 +129,14 @@ TEST_F(DataBaseTest, RestartRefusesBytesThatAreNotASavedDataBase) {
   for (const std::string& bytes : refused) EXPECT_FALSE(host::RestartSession(bytes)) << bytes.size();
   ExpectRecord(a, 5, 0, "file:/k");
   EXPECT_NE(GetExecutionContextSession(), nullptr);
+
+  // A database whose first object is no session is refused the same way.
+  std::string rootless = saved;
+  ASSERT_EQ(rootless.substr(12, 4), std::string("\x01\0\0\0", 4)) << "UID 1 comes first";
+  for (int i = 0; i < 4; ++i) rootless[16 + i] = static_cast<char>(kRecordBoss >> (8 * i));
+  EXPECT_FALSE(host::RestartSession(rootless));
+  EXPECT_NE(GetExecutionContextSession(), nullptr);
+  ExpectRecord(a, 5, 0, "file:/k");
 }
 
 TEST_F(DataBaseTest, NewUIDOnlyForPersistentClasses) {
