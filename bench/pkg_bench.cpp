@@ -152,6 +152,27 @@ void BM_Write10kSmallEntries(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 10000);
 }
 
+// Removes every entry of the 100,000-entry package and saves; each pass
+// works on a fresh copy.
+void BM_RemoveAll100kAndSave(benchmark::State& state) {
+  const std::string& source = ManyEntriesPackage();
+  const std::string path = (WorkDir() / "remove.ucf").string();
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::copy_file(source, path, fs::copy_options::overwrite_existing);
+    auto package = Factory().OpenPackage(path, pkg::kPkgOpenReadWrite);
+    std::vector<std::string> names;
+    for (auto it = package->GetEntryIterator(nullptr, ""); it->IsValid(); it->Next()) {
+      const std::string name = it->GetEntry()->GetName();
+      if (name != "mimetype" && name.back() != '/') names.push_back(name);
+    }
+    state.ResumeTiming();
+    for (const auto& name : names) package->GetFile(name, true)->Remove();
+    package->Save();
+    state.counters["removed"] = static_cast<double>(names.size());
+  }
+}
+
 double RawDeflate(const std::string& data, std::string* out) {
   const auto start = Clock::now();
   z_stream z{};
@@ -232,5 +253,6 @@ void BM_WriteRead256MiBMixed(benchmark::State& state) {
 
 BENCHMARK(BM_OpenAndList100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PythonOpenAndList100k)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_RemoveAll100kAndSave)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Write10kSmallEntries)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteRead256MiBMixed)->Unit(benchmark::kMillisecond)->Iterations(2);

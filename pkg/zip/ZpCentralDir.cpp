@@ -125,21 +125,37 @@ void ZpCentralDir::ReadEntries(IPkgFSFile& file, IPkgZipProperties& props) {
     const ZpCentralDirHeader& h = entry->Header();
     props.SetZipProperty(entry->GetName(), PkgPropDosDate, hex.UInt16ToHex(h.mod_date), true);
     props.SetZipProperty(entry->GetName(), PkgPropDosTime, hex.UInt16ToHex(h.mod_time), true);
-    if (!index_stale_) index_.emplace(entry->GetName(), entries_.size());
+    Index(entry->GetName(), entries_.size());
     entries_.push_back(std::move(entry));
   }
 }
 
 void ZpCentralDir::AddEntry(std::shared_ptr<ZpCentralDirEntry> entry) {
   size_ += entry->StoredSize();
-  if (!index_stale_) index_.emplace(entry->GetName(), entries_.size());
+  Index(entry->GetName(), entries_.size());
   entries_.push_back(std::move(entry));
+}
+
+void ZpCentralDir::Index(const std::string& name, size_t slot) const {
+  if (index_stale_) return;
+  if (!index_.emplace(name, slot).second) duplicates_ = true;
 }
 
 void ZpCentralDir::RebuildIndex() const {
   index_.clear();
-  for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i]->GetName(), i);
   index_stale_ = false;
+  duplicates_ = false;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i] != nullptr) Index(entries_[i]->GetName(), i);
+  }
+}
+
+void ZpCentralDir::Compact() const {
+  if (holes_ == 0) return;
+  std::erase(entries_, nullptr);
+  holes_ = 0;
+  index_stale_ = true;
+  index_.clear();
 }
 
 std::shared_ptr<ZpCentralDirEntry> ZpCentralDir::FindEntry(const std::string& name) const {
@@ -150,16 +166,25 @@ std::shared_ptr<ZpCentralDirEntry> ZpCentralDir::FindEntry(const std::string& na
 }
 
 bool ZpCentralDir::RemoveEntry(const std::string& name) {
-  std::shared_ptr<ZpCentralDirEntry> entry = FindEntry(name);
-  if (entry == nullptr) return false;
-  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index_.at(name)));
-  size_ -= std::min(size_, entry->StoredSize());
-  index_stale_ = true;
-  index_.clear();
+  if (index_stale_) RebuildIndex();
+  auto found = index_.find(name);
+  if (found == index_.end()) return false;
+  std::shared_ptr<ZpCentralDirEntry>& slot = entries_[found->second];
+  size_ -= std::min(size_, slot->StoredSize());
+  slot.reset();
+  ++holes_;
+  if (duplicates_) {
+    // The next record of that name must be found now.
+    index_stale_ = true;
+    index_.clear();
+  } else {
+    index_.erase(found);
+  }
   return true;
 }
 
 void ZpCentralDir::WriteEntries(IPkgFSFile& target, IPkgZipProperties& props) {
+  Compact();
   offset_ = static_cast<uint64_t>(target.Tell());
   uint64_t total = 0;
   for (const auto& entry : entries_) total += entry->Write(target, props);
@@ -169,6 +194,7 @@ void ZpCentralDir::WriteEntries(IPkgFSFile& target, IPkgZipProperties& props) {
 void ZpCentralDir::WriteEndRecord(IPkgFSFile& target, IPkgZipProperties& props) {
   std::string comment = props.GetZipProperty(kPkgRootPath, PkgPropZipComment, nullptr);
   if (comment.size() > kZpMax16) ThrowPackageError(kErrBadArgument);
+  Compact();
   uint64_t count = entries_.size();
 
   if (count >= kZpMax16 || size_ >= kZpMax32 || offset_ >= kZpMax32) {

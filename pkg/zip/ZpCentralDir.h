@@ -58,8 +58,14 @@ class ZpCentralDir {
   // position. Size and offset are those of the last WriteEntries.
   void WriteEndRecord(IPkgFSFile& target, IPkgZipProperties& props);
 
-  const std::vector<std::shared_ptr<ZpCentralDirEntry>>& GetEntries() const { return entries_; }
-  uint64_t GetEntryCount() const { return entries_.size(); }
+  const std::vector<std::shared_ptr<ZpCentralDirEntry>>& GetEntries() const {
+    Compact();
+    return entries_;
+  }
+  uint64_t GetEntryCount() const {
+    Compact();
+    return entries_.size();
+  }
   uint64_t GetSize() const { return size_; }
   uint64_t GetOffset() const { return offset_; }
   const ZpEndCentralDir& GetEndRecord() const { return end_; }
@@ -71,6 +77,8 @@ class ZpCentralDir {
   bool FindEndRecordBackwards(IPkgFSFile& file, uint64_t below, IPkgZipProperties& props);
   void TakeEndRecordAt(IPkgFSFile& file, uint64_t at, IPkgZipProperties& props);
   void RebuildIndex() const;
+  void Compact() const;
+  void Index(const std::string& name, size_t slot) const;
 
   ZpEndCentralDir end_;
   ZpZip64EndCentralDir zip64_end_;
@@ -79,11 +87,16 @@ class ZpCentralDir {
   uint64_t declared_count_ = 0;  // as the end records give it
   uint64_t size_ = 0;
   uint64_t offset_ = 0;
-  std::vector<std::shared_ptr<ZpCentralDirEntry>> entries_;
+  // A removed record leaves an empty slot until the sequence is next asked
+  // for, so that a run of removals costs one pass instead of one each.
+  mutable std::vector<std::shared_ptr<ZpCentralDirEntry>> entries_;
+  mutable size_t holes_ = 0;
 
-  // Name to position of its first record; rebuilt after a removal.
+  // Name to slot of its first record; rebuilt after the slots move, or
+  // after a removal when some name has more than one record.
   mutable std::unordered_map<std::string, size_t> index_;
   mutable bool index_stale_ = false;
+  mutable bool duplicates_ = false;
 };
 
 }  // namespace pkg::zip

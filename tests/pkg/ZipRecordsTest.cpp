@@ -377,6 +377,23 @@ TEST_F(ZipRecordsTest, DirectoryLookupAndRemovalKeepOrderAndSize) {
   dir.AddEntry(make("d"));
   EXPECT_NE(dir.FindEntry("d"), nullptr);
   EXPECT_EQ(dir.FindEntry("c"), c);
+
+  // A run of removals, then records added and found before the sequence is
+  // asked for again.
+  EXPECT_TRUE(dir.RemoveEntry("b"));
+  EXPECT_TRUE(dir.RemoveEntry("a"));
+  EXPECT_FALSE(dir.RemoveEntry("a"));
+  auto e = make("e");
+  dir.AddEntry(e);
+  EXPECT_EQ(dir.FindEntry("e"), e);
+  EXPECT_EQ(dir.FindEntry("b"), nullptr);
+  EXPECT_EQ(dir.FindEntry("c"), c);
+  EXPECT_EQ(dir.GetSize(), 3u * 47);
+  ASSERT_EQ(dir.GetEntryCount(), 3u);
+  EXPECT_EQ(dir.GetEntries()[0], c);
+  EXPECT_EQ(dir.GetEntries()[1]->GetName(), "d");
+  EXPECT_EQ(dir.GetEntries()[2], e);
+  EXPECT_EQ(dir.FindEntry("e"), e);
 }
 
 TEST_F(ZipRecordsTest, DirectorySizeIsWhatWasWritten) {
