@@ -7,7 +7,7 @@
 namespace zeblib {
 
 bool PackageEnumerator::OnEntry(const TqPath& path) {
-  if (!IsUsableEntryPath(path)) return true;
+  if (path.Size() > kMaxEntryDepth || !IsUsableEntryPath(path)) return true;
   JobBagPackageImpl::Node* node = &package_.root_;
   for (const vendra::tqs::TqPathComponent& component : path) {
     JobBagPackageImpl::Node* next = JobBagPackageImpl::FindChild(*node, component.Get());

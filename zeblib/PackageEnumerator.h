@@ -4,6 +4,9 @@
 // Entry names come from packages other people made, so a name that is not a
 // safe relative package path (absolute, empty, ".", ".." or invalid
 // components) is left out of the tree: no walk over the tree ever sees it.
+// So is a name nested deeper than kMaxEntryDepth folders: no file system a
+// job bag lives on holds such a path, and every walk over the tree (explode
+// checks each level on the disk) grows with the square of the depth or worse.
 #ifndef ZEBLIB_PACKAGEENUMERATOR_H_
 #define ZEBLIB_PACKAGEENUMERATOR_H_
 
@@ -14,6 +17,10 @@ namespace zeblib {
 
 class PackageEnumerator : public PackageReader::Enumerator {
  public:
+  // A path of 260 characters, the most the job bag's first platform takes,
+  // has at most 130 components.
+  static constexpr size_t kMaxEntryDepth = 128;
+
   explicit PackageEnumerator(JobBagPackageImpl& package) : package_(package) {}
 
   // Adds every component of the path below the root, sharing the nodes of

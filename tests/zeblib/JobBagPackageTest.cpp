@@ -120,6 +120,26 @@ TEST_F(JobBagPackageTest, EnumeratorLeavesUnsafeNamesOutOfTheTree) {
   EXPECT_EQ(package->GetChildCount(EntryPath("ok")), 1u);
 }
 
+// A hostile archive may nest one name thousands of folders deep; every walk
+// over such a tree would take minutes.
+TEST_F(JobBagPackageTest, EnumeratorLeavesAbsurdlyDeepNamesOutOfTheTree) {
+  SmartPtr<JobBagPackageImpl> package = OpenPackage();
+  ASSERT_TRUE(package);
+  PackageEnumerator enumerator(*package);
+  auto folder = [](size_t depth, const std::string& top) {
+    std::string path = top;
+    for (size_t i = 1; i < depth; ++i) path += "/a";
+    return path;
+  };
+  const size_t kMax = PackageEnumerator::kMaxEntryDepth;
+  EXPECT_TRUE(enumerator.OnEntry(EntryPath(folder(kMax - 1, "kept") + "/x.txt")));
+  EXPECT_TRUE(enumerator.OnEntry(EntryPath(folder(kMax, "deep") + "/x.txt")));
+  EXPECT_TRUE(enumerator.OnEntry(EntryPath(folder(3000, "deeper") + "/x.txt")));
+  ASSERT_EQ(package->GetChildCount(TqPath()), 1u);
+  EXPECT_EQ(PathText(package->GetChildName(0, TqPath())), "kept");
+  EXPECT_EQ(package->GetChildCount(EntryPath(folder(kMax - 1, "kept"))), 1u);
+}
+
 TEST_F(JobBagPackageTest, UpdatesAreOneAtATimeAndShowAfterCommit) {
   SmartPtr<JobBagPackageImpl> package = OpenPackage();
   ASSERT_TRUE(package);
