@@ -28,6 +28,7 @@ Result JobBagPackageImpl::Open(const URI& uri) {
 
 void JobBagPackageImpl::RebuildTree() {
   root_.children.clear();
+  root_.index.clear();
   if (!reader_) return;
   PackageEnumerator enumerator(*this);
   try {
@@ -38,10 +39,8 @@ void JobBagPackageImpl::RebuildTree() {
 }
 
 JobBagPackageImpl::Node* JobBagPackageImpl::FindChild(const Node& node, const TqString& name) {
-  for (const auto& child : node.children) {
-    if (CompareNoCase(child->name, name) == 0) return child.get();
-  }
-  return nullptr;
+  auto found = node.index.find(name);
+  return found == node.index.end() ? nullptr : found->second;
 }
 
 const JobBagPackageImpl::Node* JobBagPackageImpl::FindNode(const TqPath& path) const {
@@ -100,6 +99,7 @@ Result JobBagPackageImpl::EndUpdate(bool commit) {
   // The reader goes first, so that the package's files are no longer held open.
   reader_.reset();
   root_.children.clear();
+  root_.index.clear();
   if (Result result = updater->Commit(); result.Failed()) return result;
   reader_.reset(CreateReader());
   if (!reader_) return kResultFailed;

@@ -11,12 +11,14 @@
 #ifndef ZEBLIB_JOBBAGPACKAGEIMPL_H_
 #define ZEBLIB_JOBBAGPACKAGEIMPL_H_
 
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "platform/tqs/TqString.h"
 #include "zeblib/JobBagPackage.h"
 #include "zeblib/PackageFactories.h"
+#include "zeblib/PackageUtils.h"
 #include "zeblib/URI.h"
 
 namespace zeblib {
@@ -27,9 +29,15 @@ class PackageEnumerator;
 
 class JobBagPackageImpl : public JobBagPackage {
  public:
+  struct NameLessNoCase {
+    bool operator()(const TqString& a, const TqString& b) const { return CompareNoCase(a, b) < 0; }
+  };
   struct Node {
     TqString name;
-    std::vector<std::unique_ptr<Node>> children;
+    std::vector<std::unique_ptr<Node>> children;  // in the package's order
+    // The children by name without regard to case: a package may hold tens
+    // of thousands of entries in one folder.
+    std::map<TqString, Node*, NameLessNoCase> index;
     Node* parent = nullptr;
   };
 
