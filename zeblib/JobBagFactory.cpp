@@ -25,24 +25,48 @@ TqPath ManifestPathOf(const URI& uri) {
   return uri.GetName(name) ? TqPath(name) : GetDefaultManifestPath();
 }
 
+// A file that a failed create had begun: a cut-off archive or manifest
+// must not stay behind where the job bag was to be.
+void RemoveUnfinished(const URI& uri) {
+  TqFile file;
+  if (uri.ToFile(file)) file.Delete();
+}
+
+Result WriteUcf(const JobBag& jobBag, const URI& uri, const TqString& mimeType) {
+  std::unique_ptr<PackageWriter> writer(CreateZipPackageWriter());
+  if (!writer) return kResultFailed;
+  if (Result created = writer->Create(uri, mimeType); created.Failed()) return created;
+  Result result;
+  {
+    SmartPtr<OutputStream> stream = writer->OpenOutputStream(GetDefaultManifestPath(), false, nullptr);
+    result = WriteManifest(&jobBag, stream.Get());
+  }
+  if (result.IsOk()) return writer->Commit();
+  writer->Abort();
+  return result;
+}
+
 // A new single-file package at `uri` holding only the job bag's manifest.
 Result CreateUcf(const JobBag& jobBag, const URI& uri, const TqString& mimeType) {
+  Result result = kResultFailed;
   try {
-    std::unique_ptr<PackageWriter> writer(CreateZipPackageWriter());
-    if (!writer) return kResultFailed;
-    if (Result created = writer->Create(uri, mimeType); created.Failed()) return created;
-    Result result;
-    {
-      SmartPtr<OutputStream> stream =
-          writer->OpenOutputStream(GetDefaultManifestPath(), false, nullptr);
-      result = WriteManifest(&jobBag, stream.Get());
-    }
-    if (result.IsOk()) return writer->Commit();
-    writer->Abort();
-    return result;
+    result = WriteUcf(jobBag, uri, mimeType);
   } catch (const std::exception&) {
-    return kResultFailed;
+    result = kResultFailed;
   }
+  if (result.Failed()) RemoveUnfinished(uri);
+  return result;
+}
+
+Result CreateManifestFile(const JobBag& jobBag, const URI& uri) {
+  Result result;
+  {
+    SmartPtr<OutputStream> stream = CreateOutputStreamForURI(uri);
+    if (!stream) return kResultNoStream;
+    result = WriteManifest(&jobBag, stream.Get());
+  }
+  if (result.Failed()) RemoveUnfinished(uri);
+  return result;
 }
 
 }  // namespace
@@ -92,8 +116,7 @@ SmartPtr<JobBag> JobBag::Create(const URI& uri, uint32_t flags) {
     if (flags & kCreateUcf) {
       result = CreateUcf(*jobBag, uri, TqString());
     } else {
-      SmartPtr<OutputStream> stream = CreateOutputStreamForURI(uri);
-      result = stream ? WriteManifest(jobBag.Get(), stream.Get()) : kResultNoStream;
+      result = CreateManifestFile(*jobBag, uri);
     }
     if (result.Failed()) return nullptr;
     jobBag->location_ = uri;
