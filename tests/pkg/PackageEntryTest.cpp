@@ -20,11 +20,8 @@ using pkgtest::ReadEntry;
 using pkgtest::WriteEntry;
 using Names = std::vector<std::string>;
 
-class PackageEntryTest : public testsupport::TempDirTest {
+class PackageEntryTest : public pkgtest::PackageTest {
  protected:
-  ZipPackageFactory& factory() { return *ZipPackageFactory::GetInstance(); }
-  std::string Path(const std::string& name) { return (dir() / name).string(); }
-
   std::string MakeMetaInf(const std::string& name) {
     const std::string path = Path(name);
     auto package = factory().CreatePackage(path, "application/x-test", true);

@@ -89,20 +89,8 @@ void FailingFile::Write(const void* buffer, int32_t count) {
 
 pkg::IPkgFileSystem* FailingFile::GetFileSystem() const { return fs_; }
 
-class PackageFailureTest : public testsupport::TempDirTest {
+class PackageFailureTest : public pkgtest::PackageTest {
  protected:
-  ZipPackageFactory& factory() { return *ZipPackageFactory::GetInstance(); }
-  std::string Path(const std::string& name) { return (dir() / name).string(); }
-
-  std::string MakeBasic(const std::string& name) {
-    const std::string path = Path(name);
-    auto package = factory().CreatePackage(path, "application/x-test", true);
-    WriteEntry(*package, "a", "alpha");
-    WriteEntry(*package, "b", std::string(5000, 'b'));
-    package->CommitUpdate();
-    return path;
-  }
-
   // Compared whole, but reported by size: the bytes are binary.
   void ExpectUnchanged(const std::string& path, const std::string& before) {
     const std::string after = testsupport::ReadFile(path);

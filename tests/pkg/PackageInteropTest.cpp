@@ -19,11 +19,8 @@ using pkg::zip::ZipPackageFactory;
 using pkgtest::ReadEntry;
 using pkgtest::WriteEntry;
 
-class PackageInteropTest : public testsupport::TempDirTest {
+class PackageInteropTest : public pkgtest::PackageTest {
  protected:
-  ZipPackageFactory& factory() { return *ZipPackageFactory::GetInstance(); }
-  std::string Path(const std::string& name) { return (dir() / name).string(); }
-
   // Opens, reads, changes and commits; then checks the tools and a reread.
   void UpdateAndCheck(const std::string& path, const std::vector<std::string>& names) {
     {

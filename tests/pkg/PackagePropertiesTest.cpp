@@ -20,11 +20,8 @@ using pkgtest::CodeOf;
 using pkgtest::ReadEntry;
 using pkgtest::WriteEntry;
 
-class PackagePropertiesTest : public testsupport::TempDirTest {
+class PackagePropertiesTest : public pkgtest::PackageTest {
  protected:
-  ZipPackageFactory& factory() { return *ZipPackageFactory::GetInstance(); }
-  std::string Path(const std::string& name) { return (dir() / name).string(); }
-
   std::shared_ptr<pkg::IPackage> Create(const std::string& path, pkg::IXMLParser* parser) {
     return factory().CreatePackage(path, "application/x-test", true, nullptr, nullptr, parser);
   }

@@ -17,11 +17,7 @@ namespace {
 using pkg::zip::ZipPackageFactory;
 using pkgtest::CodeOf;
 
-class PackageStreamTest : public testsupport::TempDirTest {
- protected:
-  ZipPackageFactory& factory() { return *ZipPackageFactory::GetInstance(); }
-  std::string Path(const std::string& name) { return (dir() / name).string(); }
-};
+class PackageStreamTest : public pkgtest::PackageTest {};
 
 struct Payload {
   const char* label;

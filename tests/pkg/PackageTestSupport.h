@@ -15,6 +15,8 @@
 #include "pkg/IPkgClientOptions.h"
 #include "pkg/IPkgFileSystem.h"
 #include "pkg/PackageException.h"
+#include "pkg/zip/ZipPackageFactory.h"
+#include "tests/support/TempDir.h"
 
 namespace pkgtest {
 
@@ -77,6 +79,24 @@ int RunPython(const std::string& script, const std::filesystem::path& archive,
 int PythonTestZip(const std::filesystem::path& archive, std::string* out = nullptr);
 
 std::string RandomBytes(size_t n, uint32_t seed);
+
+// Fixture of the package tests: a fresh folder, the factory, and a small
+// committed package to start from.
+class PackageTest : public testsupport::TempDirTest {
+ protected:
+  pkg::zip::ZipPackageFactory& factory() { return *pkg::zip::ZipPackageFactory::GetInstance(); }
+  std::string Path(const std::string& name) { return (dir() / name).string(); }
+
+  // A committed package with "mimetype", "a" and "b".
+  std::string MakeBasic(const std::string& name) {
+    const std::string path = Path(name);
+    auto package = factory().CreatePackage(path, "application/x-test", true);
+    WriteEntry(*package, "a", "alpha");
+    WriteEntry(*package, "b", std::string(5000, 'b'));
+    package->CommitUpdate();
+    return path;
+  }
+};
 
 }  // namespace pkgtest
 

@@ -19,21 +19,8 @@ using pkgtest::CodeOf;
 using pkgtest::ReadEntry;
 using pkgtest::WriteEntry;
 
-class PackageUpdateTest : public testsupport::TempDirTest {
+class PackageUpdateTest : public pkgtest::PackageTest {
  protected:
-  ZipPackageFactory& factory() { return *ZipPackageFactory::GetInstance(); }
-  std::string Path(const std::string& name) { return (dir() / name).string(); }
-
-  // A committed package with "mimetype", "a" and "b".
-  std::string MakeBasic(const std::string& name) {
-    const std::string path = Path(name);
-    auto package = factory().CreatePackage(path, "application/x-test", true);
-    WriteEntry(*package, "a", "alpha");
-    WriteEntry(*package, "b", std::string(5000, 'b'));
-    package->CommitUpdate();
-    return path;
-  }
-
   void ExpectClean(const std::string& path) {
     std::string out;
     EXPECT_EQ(pkgtest::UnzipTest(path, &out), 0) << out;

@@ -15,11 +15,7 @@ namespace {
 using pkg::zip::ZipPackageFactory;
 using pkgtest::CodeOf;
 
-class PackageZip64Test : public testsupport::TempDirTest {
- protected:
-  ZipPackageFactory& factory() { return *ZipPackageFactory::GetInstance(); }
-  std::string Path(const std::string& name) { return (dir() / name).string(); }
-};
+class PackageZip64Test : public pkgtest::PackageTest {};
 
 TEST_F(PackageZip64Test, SeventyThousandEntries) {
   constexpr int kCount = 70000;
