@@ -68,7 +68,8 @@ Result ExplodeFile(ExplodeWalk& walk, const TqPath& entry, TqFile target, bool s
     }
   }
   EntryInfo info;
-  walk.package->GetEntryInfo(entry, &info);
+  // An entry whose time or codes do not read is still written, with what did.
+  static_cast<void>(walk.package->GetEntryInfo(entry, &info));
   if (walk.conflictResolver && target.Exists()) {
     TqFile out;
     int32_t answer =
