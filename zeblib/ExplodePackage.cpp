@@ -17,7 +17,7 @@ struct ExplodeWalk {
   JobBagPackage* package;
   TqFile top;  // stands for the package root; references resolve against it
   DestinationGuard guard;
-  JobBagImpl* jobBag;
+  JobBag* jobBag;
   ExplodeLocationResolver* locationResolver;
   ExplodeConflictResolver* conflictResolver;
   bool refused = false;  // an entry was skipped because it could not be written safely
@@ -191,11 +191,10 @@ Result ExplodePackage(JobBagPackage* package, const TqFile& dest, ExplodeLocatio
   // CopyTo hands back a copy even when its manifest could not be written.
   URI written;
   if (!exploded || !exploded->GetLocation(&written, nullptr) || !manifestFile.Exists()) return kResultFailed;
-  return ExplodePackageEntries(package, dest, TqPath(), dynamic_cast<JobBagImpl*>(exploded.Get()),
-                               locationResolver, conflictResolver);
+  return ExplodePackageEntries(package, dest, TqPath(), exploded.Get(), locationResolver, conflictResolver);
 }
 
-Result ExplodePackageEntries(JobBagPackage* package, const TqFile& dest, const TqPath& folder, JobBagImpl* jobBag,
+Result ExplodePackageEntries(JobBagPackage* package, const TqFile& dest, const TqPath& folder, JobBag* jobBag,
                              ExplodeLocationResolver* locationResolver, ExplodeConflictResolver* conflictResolver) {
   if (!package) return kResultFailed;
   TqPath top = dest.GetPath();
