@@ -1,7 +1,7 @@
 #include "source/components/zeb/resources/ZEBBossDeclarations.h"
 
-#include "mail/IMailService.h"
 #include "platform/host/HostIDs.h"
+#include "source/components/zeb/IMailService.h"
 #include "source/components/zeb/ZEBIDs.h"
 
 namespace zeb {
