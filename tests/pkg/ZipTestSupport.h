@@ -105,7 +105,7 @@ std::string Le64(uint64_t v);
 
 // Runs f and returns the code it raised, or -100 when it raised nothing.
 template <class F>
-int32_t CodeOf(F&& f) {
+int32_t RecordCodeOf(F&& f) {
   try {
     f();
   } catch (const pkg::PackageException& e) {
