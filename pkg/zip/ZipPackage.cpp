@@ -90,6 +90,7 @@ void ZipPackage::Load() {
                                                  dir->GetZip64EndRecord().total_entries);
     properties_.Reserve(static_cast<size_t>(std::min<uint64_t>(declared, 1u << 20)));
     dir->ReadEntries(*package_file_, properties_);
+    dir->CheckLayout(*package_file_);
     entries_.reserve(dir->GetEntries().size() + 1);
     current_dir_ = std::move(dir);
     const uint32_t option = GetOption(kPkgOptConformance);

@@ -129,6 +129,7 @@ void ZpCentralDirEntry::SetCompressedSize(uint64_t size) {
 
 void ZpCentralDirEntry::SetLocalHeaderOffset(uint64_t offset) {
   local_header_offset_ = offset;
+  data_limit_ = UINT64_MAX;
   header_.local_header_offset = ZpClamp32(offset);
 }
 

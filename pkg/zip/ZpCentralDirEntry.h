@@ -59,7 +59,14 @@ class ZpCentralDirEntry {
   uint64_t GetLocalHeaderOffset() const { return local_header_offset_; }
   void SetUncompressedSize(uint64_t size);
   void SetCompressedSize(uint64_t size);
+  // Also forgets the data limit, which belonged to the old place.
   void SetLocalHeaderOffset(uint64_t offset);
+
+  // Where the next thing the directory accounts for begins (another entry,
+  // the directory itself or an end record): this entry's header and data
+  // must end there. No limit for records the library made.
+  uint64_t GetDataLimit() const { return data_limit_; }
+  void SetDataLimit(uint64_t limit) { data_limit_ = limit; }
 
   // Sizes or offset of 0xFFFFFFFF or more.
   bool NeedsZip64() const;
@@ -77,6 +84,7 @@ class ZpCentralDirEntry {
   uint64_t uncompressed_size_ = 0;
   uint64_t compressed_size_ = 0;
   uint64_t local_header_offset_ = 0;
+  uint64_t data_limit_ = UINT64_MAX;
 };
 
 }  // namespace pkg::zip

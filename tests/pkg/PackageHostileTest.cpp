@@ -154,4 +154,76 @@ TEST_F(PackageHostileTest, EveryEntryReadToItsEndIsChecked) {
   }
 }
 
+// 32 records of distinct names share one deflated entry: read one by one
+// they would give 32 MiB out of a few KiB, and their records as files.
+TEST_F(PackageHostileTest, EntriesThatShareBytesDoNotOpen) {
+  constexpr int kRecords = 32;
+  const std::string path = Path("shared.zip");
+  const pkgtest::ArchiveResult r =
+      pkgtest::WriteArchive(path, {Entry("b000", std::string(1 << 20, '\0'), true)});
+  std::string bytes = testsupport::ReadFile(path);
+  const std::string record = bytes.substr(r.central_offset, pkg::zip::kZpCentralDirHeaderSize + 4);
+  std::string out = bytes.substr(0, r.central_offset);
+  for (int i = 0; i < kRecords; ++i) {
+    std::string copy = record;
+    const std::string name = "b" + std::string(i < 10 ? "00" : "0") + std::to_string(i);
+    copy.replace(pkg::zip::kZpCentralDirHeaderSize, 4, name);
+    out += copy;
+  }
+  out += Le32(pkg::zip::kZpEndCentralDirSignature) + Le16(0) + Le16(0) + Le16(kRecords) +
+         Le16(kRecords) + Le32(kRecords * static_cast<uint32_t>(record.size())) +
+         Le32(static_cast<uint32_t>(r.central_offset)) + Le16(0);
+  testsupport::WriteFile(path, out);
+  EXPECT_EQ(pkgtest::CodeOf([&] { Open(path); }), pkg::kErrCdhShortRead);
+}
+
+TEST_F(PackageHostileTest, EntriesMustKeepToTheirOwnBytes) {
+  const std::vector<ArchiveEntry> two = {Entry("a", kHello), Entry("b", std::string(100, 'b'))};
+  struct Case {
+    const char* what;
+    std::string path;
+    int32_t open_code;  // -1: opens
+    std::string read_a;
+  } cases[] = {
+      {"intact", Make(two, [](auto&, auto&, auto&) {}), -1, kHello},
+      {"local header of another name",
+       Make(two, [](auto& p, auto& r, auto&) { PatchFile(p, r.local_offsets[0] + 30, "z"); }), -1,
+       Code(pkg::kErrBadLfhSignature)},
+      {"data running into the next entry, its CRC-32 made to match",
+       Make(two,
+            [](auto& p, auto& r, auto& c) {
+              const uint64_t start = r.local_offsets[0] + 31;
+              const uint32_t size = static_cast<uint32_t>(r.local_offsets[1] + 40 - start);
+              PatchFile(p, c[0] + 16, Le32(pkgtest::Crc32(pkgtest::FileBytes(p, start, size))));
+              PatchFile(p, c[0] + 20, Le32(size) + Le32(size));
+            }),
+       pkg::kErrCdhShortRead, ""},
+      {"data running into the directory",
+       Make(two,
+            [](auto& p, auto& r, auto& c) {
+              const uint32_t size = static_cast<uint32_t>(r.central_offset + 10 - (r.local_offsets[1] + 31));
+              PatchFile(p, c[1] + 20, Le32(size) + Le32(size));
+            }),
+       pkg::kErrCdhShortRead, ""},
+      {"a local extra block that pushes the data into the next entry",
+       Make(two,
+            [](auto& p, auto& r, auto& c) {
+              // The record still says 11 bytes; with 8 bytes of extra block they
+              // end inside the next local header.
+              PatchFile(p, r.local_offsets[0] + 28, Le16(8));
+              PatchFile(p, c[0] + 16, Le32(pkgtest::Crc32(pkgtest::FileBytes(p, r.local_offsets[0] + 39, 11))));
+            }),
+       -1, Code(pkg::kErrCdhShortRead)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::shared_ptr<pkg::IPackage> package;
+    const int32_t code = pkgtest::CodeOf([&] { package = Open(c.path); });
+    EXPECT_EQ(code, c.open_code);
+    if (package == nullptr) continue;
+    EXPECT_EQ(Outcome([&] { return pkgtest::ReadStream(*Stream(*package, "a")); }), c.read_a);
+    EXPECT_EQ(Outcome([&] { return pkgtest::ReadStream(*Stream(*package, "b")); }), std::string(100, 'b'));
+  }
+}
+
 }  // namespace

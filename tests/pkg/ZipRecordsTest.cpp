@@ -415,7 +415,7 @@ TEST_F(ZipRecordsTest, DirectorySizeIsWhatWasWritten) {
   target->Close();
   EXPECT_EQ(dir.GetOffset(), 6u);
   EXPECT_EQ(dir.GetSize(), 2u * (46 + 16) + 1 + 2);
-  auto back = pkgtest::ReadArchive(Path());
+  auto back = pkgtest::ReadArchive(Path(), /*check_layout=*/false);  // no local headers
   EXPECT_EQ(back->dir->GetSize(), dir.GetSize());
   EXPECT_EQ(back->dir->GetEndRecord().central_dir_offset + back->dir->GetSize(),
             std::filesystem::file_size(Path()) - kZpEndCentralDirSize);

@@ -82,13 +82,14 @@ ArchiveResult WriteArchive(const std::filesystem::path& path, const std::vector<
 std::shared_ptr<pkg::IPkgFSFile> OpenForRecords(const std::filesystem::path& path,
                                                 uint32_t mode = pkg::kPkgOpenRead);
 
-// Reads the end records and the entries, as a package does at open.
+// Reads the end records and the entries, and checks their layout, as a
+// package does at open; without check_layout only the records are read.
 struct ReadBack {
   std::unique_ptr<pkg::zip::ZpCentralDir> dir;
   MapProperties props;
 };
-std::unique_ptr<ReadBack> ReadArchive(pkg::IPkgFSFile& file);
-std::unique_ptr<ReadBack> ReadArchive(const std::filesystem::path& path);
+std::unique_ptr<ReadBack> ReadArchive(pkg::IPkgFSFile& file, bool check_layout = true);
+std::unique_ptr<ReadBack> ReadArchive(const std::filesystem::path& path, bool check_layout = true);
 
 // Raw deflate as the world's tools expect it in an archive.
 std::string RawDeflate(const std::string& data);
