@@ -419,22 +419,30 @@ ZipPkgStreamBuf::int_type ZipPkgStreamBuf::overflow(int_type c) {
 ZipPkgStreamBuf::pos_type ZipPkgStreamBuf::seekoff(off_type off, std::ios_base::seekdir way,
                                                    std::ios_base::openmode) {
   const int64_t cur = Current();
-  int64_t target;
+  int64_t base;
   bool move;
   if (way == std::ios_base::beg) {
-    target = off;
-    move = target != cur;
+    base = 0;
+    move = off != cur;
   } else if (way == std::ios_base::cur) {
-    target = cur + off;
+    base = cur;
     move = off != 0;
   } else if (way == std::ios_base::end) {
-    target = static_cast<int64_t>(length_) + off;
+    if (length_ > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+      return pos_type(off_type(-1));
+    }
+    base = static_cast<int64_t>(length_);
     move = true;
   } else {
     ThrowPackageError(kErrBadArgument);
   }
   if (!move) return pos_type(cur);
-  if (target < 0) return pos_type(off_type(-1));
+  // Offsets come from callers and lengths from archives: a sum that does
+  // not fit is no position.
+  int64_t target;
+  if (__builtin_add_overflow(base, static_cast<int64_t>(off), &target) || target < 0) {
+    return pos_type(off_type(-1));
+  }
   SwitchToTempFile();
   return SeekTo(target);
 }

@@ -29,9 +29,13 @@ class ZpCentralDirEntry {
   ZpCentralDirEntry& operator=(const ZpCentralDirEntry&) = default;
   virtual ~ZpCentralDirEntry();
 
-  // Reads one record at the file's position. Short reads raise 2 (header),
-  // 4 (name), 5 (extra block), 6 (comment); a bad signature 3; the name "/"
-  // 22. A "ZPIT" field becomes property key 2 of the name, as loaded.
+  // Reads one record at the file's position. Short reads raise
+  // kErrCdhShortRead (header), kErrFileNameRead, kErrExtraFieldRead and
+  // kErrCommentRead; a bad signature kErrBadCdhSignature; the name "/"
+  // kErrBadArgument. A compressed size or offset beyond kZpMaxRecordValue is
+  // kErrCdhShortRead (no file holds it), an uncompressed size beyond it
+  // kErrFileSizeTooBig. A "ZPIT" field becomes property key 2 of the name,
+  // as loaded.
   void Read(IPkgFSFile& file, IPkgZipProperties& props);
 
   // Writes the record at the target's position, with the date and time of

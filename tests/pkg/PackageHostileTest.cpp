@@ -214,6 +214,20 @@ TEST_F(PackageHostileTest, EntriesMustKeepToTheirOwnBytes) {
               PatchFile(p, c[0] + 16, Le32(pkgtest::Crc32(pkgtest::FileBytes(p, r.local_offsets[0] + 39, 11))));
             }),
        -1, Code(pkg::kErrCdhShortRead)},
+      {"an uncompressed size of 2^63 from ZIP64",
+       Make({Entry("a", kHello)},
+            [](auto& p, auto&, auto& c) {
+              PatchFile(p, c[0] + 24, Le32(0xFFFFFFFF));
+              PatchFile(p, c[0] + 30, Le16(12));
+              // The record grows by a ZIP64 field: the end record behind it
+              // moves, and the directory's size grows.
+              std::string bytes = testsupport::ReadFile(p);
+              bytes.insert(c[0] + 47, Le16(1) + Le16(8) + Le64(1ull << 63));
+              testsupport::WriteFile(p, bytes);
+              const uint64_t end = bytes.size() - pkg::zip::kZpEndCentralDirSize;
+              PatchFile(p, end + 12, Le32(static_cast<uint32_t>(pkg::zip::kZpCentralDirHeaderSize + 1 + 12)));
+            }),
+       pkg::kErrFileSizeTooBig, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -224,6 +238,26 @@ TEST_F(PackageHostileTest, EntriesMustKeepToTheirOwnBytes) {
     EXPECT_EQ(Outcome([&] { return pkgtest::ReadStream(*Stream(*package, "a")); }), c.read_a);
     EXPECT_EQ(Outcome([&] { return pkgtest::ReadStream(*Stream(*package, "b")); }), std::string(100, 'b'));
   }
+}
+
+TEST_F(PackageHostileTest, SeeksThatOverflowFailCleanly) {
+  auto package = Open(Make({Entry("a", kHello)}, [](auto&, auto&, auto&) {}));
+  auto stream = Stream(*package, "a");
+  stream->exceptions(std::ios::goodbit);
+  char one;
+  stream->read(&one, 1);
+  const auto max = std::numeric_limits<std::streamoff>::max();
+  for (std::ios::seekdir way : {std::ios::cur, std::ios::end}) {
+    stream->clear();
+    stream->seekg(max, way);
+    EXPECT_TRUE(stream->fail());
+  }
+  stream->clear();
+  stream->seekg(-max - 1, std::ios::end);
+  EXPECT_TRUE(stream->fail());
+  stream->clear();
+  stream->seekg(0);
+  EXPECT_EQ(pkgtest::ReadStream(*stream), kHello);
 }
 
 }  // namespace
