@@ -78,6 +78,11 @@ std::shared_ptr<ZpCentralDirEntry> ZipPackage::FindCurrentRecord(const std::stri
   return current_dir_ != nullptr ? current_dir_->FindEntry(name) : nullptr;
 }
 
+bool ZipPackage::IsReachable(const ZpCentralDirEntry& record) const {
+  const std::string& name = record.GetName();
+  return !name.empty() && Canonical(name) == name && FindCurrentRecord(name).get() == &record;
+}
+
 // Loading and the "mimetype" rule.
 
 void ZipPackage::Load() {

@@ -240,6 +240,21 @@ TEST_F(PackageHostileTest, EntriesMustKeepToTheirOwnBytes) {
   }
 }
 
+// Only a record that a lookup of its own name finds is listed: a second
+// record of one name, or a name that a lookup rewrites, would list bytes
+// that cannot be opened under it.
+TEST_F(PackageHostileTest, ListsOnlyEntriesItCanOpenByName) {
+  const std::string path = Make({Entry("a.txt", "first"), Entry("a.txt", "second"), Entry("./b.txt", "b"),
+                                 Entry("c//d.txt", "d"), Entry("/e.txt", "e"), Entry("f.txt", "f")},
+                                [](auto&, auto&, auto&) {});
+  auto package = Open(path);
+  EXPECT_EQ(pkgtest::ListEntries(*package), (std::vector<std::string>{"a.txt", "f.txt"}));
+  EXPECT_EQ(pkgtest::ReadEntry(*package, "a.txt"), "first");
+  for (const std::string& name : pkgtest::ListEntries(*package)) {
+    EXPECT_NO_THROW(pkgtest::ReadEntry(*package, name)) << name;
+  }
+}
+
 TEST_F(PackageHostileTest, SeeksThatOverflowFailCleanly) {
   auto package = Open(Make({Entry("a", kHello)}, [](auto&, auto&, auto&) {}));
   auto stream = Stream(*package, "a");
