@@ -100,7 +100,7 @@ void ZipPkgEntry::PrepareHeaders(bool reuse) {
     *record = *current_record_;
   } else {
     ZpCentralDirHeader& h = record->Header();
-    h.version_made_by = kZpVersionDefault;
+    h.version_made_by = kZpMadeByDefault;
     h.version_needed = kZpVersionDefault;
     h.flags = method_ == kPkgMethodDeflated ? kZpFlagNewDeflated : 0;
     h.method = static_cast<uint16_t>(method_);
