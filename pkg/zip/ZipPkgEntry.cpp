@@ -68,6 +68,9 @@ void ZipPkgEntry::MarkRemoved() {
     package->RemoveEntry(path_);
     modified_ = false;
   } else {
+    // Data already written into this update stays in the new directory
+    // unless its record leaves it now; nothing later would take it out.
+    if (package->InUpdate() && pending_record_ != nullptr) package->RemoveEntry(path_);
     package->SetModified(true);
     modified_ = true;
   }
