@@ -1,5 +1,6 @@
 #include "source/components/zeb/UCFPackageUtils.h"
 
+#include <cstdio>
 #include <exception>
 #include <random>
 #include <string>
@@ -112,10 +113,10 @@ void SetEntryProperties(pkg::IPkgFile& file, const IUCFStreamProperty::Propertie
 // A name beside `file` that nothing has, for building a replacement of it.
 FVFile UnusedNameBeside(const FVFile& file) {
   if (!file.GetTqFile().HasParentPath()) return FVFile();
-  std::random_device seed;
-  std::mt19937_64 random(seed());
+  std::random_device random;
   for (int attempt = 0; attempt < 16; ++attempt) {
-    const std::string suffix = ".ucf-" + std::to_string(random()) + ".tmp";
+    char suffix[40];
+    std::snprintf(suffix, sizeof suffix, ".ucf-%08x%08x.tmp", random(), random());
     const FVFile candidate = FVFile::FromUTF8(UTF8Path(file) + suffix);
     if (!candidate.Exists()) return candidate;
   }

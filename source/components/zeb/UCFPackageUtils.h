@@ -41,7 +41,7 @@ class UCFPackageUtils : public CQzUnknown<IUCFPackageUtils> {
     bool16 fTrackEntries = kFalse;
     std::vector<WideString> fTrackedNames;
     // Shared with the package's entry writers, which outlive no commit.
-    std::shared_ptr<UCFWriteFailures> fWriteFailures = std::make_shared<UCFWriteFailures>();
+    std::shared_ptr<UCFWriteFailures> fWriteFailures{new UCFWriteFailures};
 
     bool IsOutput() const { return (fOpenMode & pkg::kPkgModeOut) != 0; }
   };
