@@ -1,16 +1,10 @@
 #include "zeblib/JobBagImpl.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <utility>
 
+#include "platform/tqs/CoreFileUtils.h"
 #include "zeblib/FileStream.h"
 #include "zeblib/JobBagPackageImpl.h"
 #include "zeblib/Manifest.h"
@@ -39,44 +33,23 @@ bool IsInsideAssetText(const TqString& text) {
   return IsUsableEntryPath(EntryPath(text));
 }
 
-// Replaces a manifest file whole: the new one is written beside it and
-// renamed over it, so that a write cut short (a full disk) leaves the old
-// manifest as it was. A link is followed only where the caller chose the
-// file; inside a job bag's folder it is replaced, never written through.
+// Replaces a manifest file whole, so that a write cut short (a full disk)
+// leaves the old manifest as it was. A link is followed only where the caller
+// chose the file; inside a job bag's folder it is replaced, never written
+// through.
 Result ReplaceManifestFile(const JobBag& jobBag, const TqFile& file, bool followLink) {
-  std::string target = file.GetUTF8Path();
-  char real[PATH_MAX];
-  if (followLink && ::realpath(target.c_str(), real) != nullptr) target = real;
-  struct stat st;
-  bool existed = ::lstat(target.c_str(), &st) == 0;
-  if (existed && S_ISDIR(st.st_mode)) return kResultNoStream;
-  size_t slash = target.rfind('/');
-  if (slash == std::string::npos || slash + 1 == target.size()) return kResultNoStream;
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temp = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + "." + std::to_string(::getpid()) + "." +
-           std::to_string(attempt);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return kResultNoStream;
-  }
-  if (fd < 0) return kResultNoStream;
-  if (existed && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
-  std::FILE* handle = ::fdopen(fd, "wb");
-  if (handle == nullptr) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return kResultNoStream;
-  }
-  Result result;
-  {
-    SmartPtr<OutputStream> stream = MakeSmart<FileOutputStream>(handle);  // unbuffered: short writes show
-    result = WriteManifest(&jobBag, stream.Get());
-    if (result.IsOk() && ::fsync(fd) != 0) result = kResultIOError;
-  }
-  if (result.IsOk() && ::rename(temp.c_str(), target.c_str()) != 0) result = kResultIOError;
-  if (result.Failed()) ::unlink(temp.c_str());
-  return result;
+  bool started = false;
+  Result written;
+  bool replaced = vendra::tqs::CoreFileUtils::ReplaceFile(
+      file, vendra::tqs::TqNewFileMode::kUmask, followLink, [&](std::FILE* handle) {
+        started = true;
+        SmartPtr<OutputStream> stream = MakeSmart<FileOutputStream>(handle, FileOwnership::kBorrowed);
+        written = WriteManifest(&jobBag, stream.Get());
+        return written.IsOk();
+      });
+  if (replaced) return kResultOk;
+  if (!started) return kResultNoStream;
+  return written.Failed() ? written : kResultIOError;
 }
 
 Result CommitIfSaved(JobBagImpl& jobBag, RollbackGuard& guard) {
@@ -205,12 +178,7 @@ Result JobBagImpl::PrepareAddedAsset(const TqString& asset, bool* copy, TqString
 
 TqString JobBagImpl::UniqueRootEntryName(const TqPathComponent& name) const {
   TqString candidate = name.Get();
-  TqString extension = name.GetExtension();
-  for (int counter = 2; IsRootNameTaken(candidate); ++counter) {
-    candidate = name.GetBase();
-    candidate.Append(TqString(std::to_string(counter)));
-    if (!extension.IsEmpty()) candidate.Append(u'.').Append(extension);
-  }
+  for (int counter = 2; IsRootNameTaken(candidate); ++counter) candidate = NumberedName(name, counter);
   return candidate;
 }
 

@@ -199,7 +199,7 @@ void ZpCentralDir::WriteEndRecord(IPkgFSFile& target, IPkgZipProperties& props) 
 
   if (count >= kZpMax16 || size_ >= kZpMax32 || offset_ >= kZpMax32) {
     zip64_end_ = ZpZip64EndCentralDir();
-    zip64_end_.version_made_by = kZpVersionZip64;
+    zip64_end_.version_made_by = kZpMadeByZip64;
     zip64_end_.version_needed = 0;  // as packages have always been written
     zip64_end_.entries_on_disk = zip64_end_.total_entries = count;
     zip64_end_.central_dir_size = size_;

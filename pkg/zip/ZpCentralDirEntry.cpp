@@ -99,9 +99,11 @@ void ZpCentralDirEntry::SetSizes(uint64_t uncompressed, uint64_t compressed,
     std::vector<uint8_t> block;
     CentralZip64Field().AppendTo(block);
     SetExtra(std::move(block));
-    header_.version_made_by = header_.version_needed = kZpVersionZip64;
+    header_.version_made_by = kZpMadeByZip64;
+    header_.version_needed = kZpVersionZip64;
   } else {
-    header_.version_made_by = header_.version_needed = kZpVersionDefault;
+    header_.version_made_by = kZpMadeByDefault;
+    header_.version_needed = kZpVersionDefault;
   }
 }
 

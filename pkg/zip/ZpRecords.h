@@ -49,6 +49,12 @@ inline constexpr uint8_t kZpTypeCreatorTag[4] = {'Z', 'P', 'I', 'T'};
 
 inline constexpr uint16_t kZpVersionDefault = 20;
 inline constexpr uint16_t kZpVersionZip64 = 45;
+// "Version made by" names Windows NTFS (host 10) beside the format version:
+// for host 0 (MS-DOS) Info-ZIP's unzip converts UTF-8 names through a DOS
+// code page and extracts every file private, whatever the user's umask.
+inline constexpr uint16_t kZpHostNtfs = 10 << 8;
+inline constexpr uint16_t kZpMadeByDefault = kZpHostNtfs | kZpVersionDefault;
+inline constexpr uint16_t kZpMadeByZip64 = kZpHostNtfs | kZpVersionZip64;
 inline constexpr uint16_t kZpFlagNewDeflated = 0x0002;
 inline constexpr uint16_t kZpFlagDataDescriptor = 0x0008;
 inline constexpr uint16_t kZpFlagUtf8 = 0x0800;

@@ -35,7 +35,7 @@ TEST_F(ZipRecordsTest, StoredEntryIsLaidOutByteForByte) {
   std::string crc = Le32(pkgtest::Crc32("hi"));
   std::string local = std::string("PK\3\4", 4) + Le16(20) + Le16(0x0800) + Le16(0) + Le16(0x6DB3) +
                       Le16(0x58B1) + crc + Le32(2) + Le32(2) + Le16(1) + Le16(0) + "a" + "hi";
-  std::string central = std::string("PK\1\2", 4) + Le16(20) + Le16(20) + Le16(0x0800) + Le16(0) +
+  std::string central = std::string("PK\1\2", 4) + Le16(0x0A14) + Le16(20) + Le16(0x0800) + Le16(0) +
                         Le16(0x6DB3) + Le16(0x58B1) + crc + Le32(2) + Le32(2) + Le16(1) + Le16(0) +
                         Le16(0) + Le16(0) + Le16(0) + Le32(0) + Le32(0) + "a";
   std::string end = std::string("PK\5\6", 4) + Le16(0) + Le16(0) + Le16(1) + Le16(1) +
@@ -176,7 +176,7 @@ TEST_F(ZipRecordsTest, SetSizesDecidesZip64AndVersions) {
   // The offset alone can need ZIP64; only the values that need it are in the field.
   rec.SetLocalHeaderOffset(0x123456789ull);
   rec.SetSizes(10, 5);
-  EXPECT_EQ(rec.Header().version_made_by, kZpVersionZip64);
+  EXPECT_EQ(rec.Header().version_made_by, kZpMadeByZip64);
   EXPECT_EQ(rec.Header().version_needed, kZpVersionZip64);
   EXPECT_EQ(rec.Header().local_header_offset, kZpMax32);
   EXPECT_EQ(rec.Header().uncompressed_size, 10u);
@@ -191,6 +191,7 @@ TEST_F(ZipRecordsTest, SetSizesDecidesZip64AndVersions) {
             Le16(1) + Le16(8) + Le64(0xFFFFFFFFull));
 
   rec.SetSizes(1, 1);
+  EXPECT_EQ(rec.Header().version_made_by, kZpMadeByDefault);
   EXPECT_EQ(rec.Header().version_needed, kZpVersionDefault);
   EXPECT_EQ(rec.Header().uncompressed_size, 1u);
 
