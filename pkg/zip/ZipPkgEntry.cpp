@@ -139,6 +139,12 @@ void ZipPkgEntry::PrepareHeaders(bool reuse) {
   }
   const uint32_t crc_option = package->GetOption(kPkgOptCrcPolicy);
   if (!seekable && (crc_option == 0 || crc_option == 4)) local.crc32 = crc_;
+  // Data of any size must find room for its sizes when the header is
+  // rewritten; a header once written cannot grow a ZIP64 field.
+  if (!reuse && seekable && !size_declared_ && type_ == kPkgEntryFile) {
+    pending_header_->ReserveZip64();
+  }
+  size_declared_ = false;
 
   if (!reuse) {
     const uint32_t now = ZpGetDosDateTimeNow();

@@ -173,6 +173,9 @@ void ZipPkgFile::SetProperty(uint32_t key, const std::string& value) {
 
 void ZipPkgFile::Commit() {
   const bool unchanged = !modified_ && !in_update_list_;
+  // The data comes from the archive or the temporary file, whose sizes are
+  // known.
+  size_declared_ = true;
   std::shared_ptr<IPkgStream> out = OpenStream(kPkgModeOut, unchanged);
   if (current_record_ != nullptr || temp_.Exists()) {
     std::shared_ptr<IPkgStream> in = OpenStream(kPkgModeIn, unchanged);

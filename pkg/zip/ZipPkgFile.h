@@ -43,7 +43,10 @@ class ZipPkgFile : public ZipPkgEntry, public BasePkgFile {
   std::shared_ptr<IPkgStream> OpenStream(uint32_t mode, bool raw) override;
   uint64_t GetSize() const override;
   uint64_t GetCompressedSize() const override;
-  void SetSize(uint64_t size) override { size_ = size; }
+  void SetSize(uint64_t size) override {
+    size_ = size;
+    size_declared_ = true;
+  }
   uint32_t GetCrc32() const override;
   void SetCrc32(uint32_t crc) override { crc_ = crc; }
   std::string ResolvePath(const std::string& ref) const override;

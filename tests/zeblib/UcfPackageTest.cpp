@@ -16,6 +16,7 @@
 #include "tests/zeblib/ZipTestSupport.h"
 #include "zeblib/PackageFactories.h"
 #include "zeblib/PackageUtils.h"
+#include "zeblib/StreamFactories.h"
 #include "zeblib/UcfPackage.h"
 
 namespace {
@@ -340,6 +341,47 @@ TEST(UcfPackageStreamTest, AFailedWriteReturnsZeroAndReleasingCloses) {
     EXPECT_EQ(library->closes, 0);
   }
   EXPECT_EQ(library->closes, 1);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Slow: 4.5 GiB go through deflate, and through inflate in each tool. An
+// entry whose size is known only once it is written still gets a local
+// header that holds its sizes.
+TEST_F(UcfPackageTest, SlowFourAndAHalfGiBEntryPassesTheTools) {
+  if (kSanitized) GTEST_SKIP() << "too slow under the sanitizers";
+  constexpr uint64_t kSize = 4500ull << 20;
+  const fs::path source = dir() / "sparse.bin";
+  testsupport::WriteFile(source, "");
+  fs::resize_file(source, kSize);
+  const fs::path file = dir() / "big.ucf";
+  {
+    std::unique_ptr<zeblib::PackageWriter> writer(zeblib::CreateUcfPackageWriter());
+    ASSERT_EQ(writer->Create(FileURI(file), kMime), zeblib::kResultOk);
+    SmartPtr<zeblib::OutputStream> out = writer->OpenOutputStream(EntryPath("assets/big.bin"), true, nullptr);
+    SmartPtr<zeblib::InputStream> in = zeblib::CreateInputStreamForURI(FileURI(source));
+    ASSERT_TRUE(out && in);
+    ASSERT_EQ(zeblib::CopyStream(in.Get(), out.Get(), 1 << 20), zeblib::kResultOk);
+    in.Reset();
+    out.Reset();
+    ASSERT_EQ(writer->Commit(), zeblib::kResultOk);
+  }
+  std::string log;
+  EXPECT_EQ(testsupport::RunCommand("unzip -tq " + Quote(file) + " 2>&1", &log), 0) << log;
+  if (testsupport::RunCommand("command -v 7zz >/dev/null 2>&1") == 0) {
+    EXPECT_EQ(testsupport::RunCommand("7zz t " + Quote(file) + " 2>&1", &log), 0) << log;
+    EXPECT_EQ(log.find("Headers Error"), std::string::npos) << log;
+  }
+  const std::string py = R"(
+import sys, zipfile
+i = zipfile.ZipFile(sys.argv[1]).getinfo('assets/big.bin')
+assert i.file_size == int(sys.argv[2]), i
+)";
+  EXPECT_EQ(ziptest::RunPython(dir(), py, Quote(file) + " " + std::to_string(kSize), &log), 0) << log;
 }
 
 TEST_F(UcfPackageTest, EnumerateHandsOnOnlyUsableFileNames) {
