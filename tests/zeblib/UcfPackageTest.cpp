@@ -1,6 +1,9 @@
 // The UCF form of a package: the reader and writer over the UCF package
 // library, checked against python's zipfile and unzip and against archives
 // they make.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <memory>
 #include <streambuf>
@@ -8,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pkg/PackageException.h"
 #include "pkg/PkgPropertyId.h"
 #include "pkg/zip/ZipPackageFactory.h"
 #include "tests/support/TempDir.h"
@@ -324,23 +328,76 @@ class RefusingBuffer : public std::streambuf {
 class RefusingPkgStream : public pkg::IPkgStream {
  public:
   RefusingPkgStream() : pkg::IPkgStream(&buffer_) {}
-  void Close() override { ++closes; }
+  void Close() override {
+    ++closes;
+    if (close_fails) throw pkg::PackageException(pkg::kErrFileSizeTooBig);
+  }
   pkg::IPkgFile* GetFile() const override { return nullptr; }
   int closes = 0;
+  bool close_fails = false;
 
  private:
   RefusingBuffer buffer_;
 };
 
 TEST(UcfPackageStreamTest, AFailedWriteReturnsZeroAndReleasingCloses) {
-  auto library = std::make_shared<RefusingPkgStream>();
-  {
-    auto out = zeblib::MakeSmart<zeblib::UcfPackageWriter::UCFPackageOutputStream>(library);
-    EXPECT_EQ(out->Write("abc", 3), 0u);
-    EXPECT_EQ(out->Write("abc", 3), 0u);
-    EXPECT_EQ(library->closes, 0);
+  for (bool close_fails : {false, true}) {
+    SCOPED_TRACE(close_fails);
+    auto library = std::make_shared<RefusingPkgStream>();
+    library->close_fails = close_fails;
+    auto entry_failed = std::make_shared<bool>(false);
+    {
+      auto out = zeblib::MakeSmart<zeblib::UcfPackageWriter::UCFPackageOutputStream>(library, entry_failed);
+      EXPECT_EQ(out->Write("abc", 3), 0u);
+      EXPECT_EQ(out->Write("abc", 3), 0u);
+      EXPECT_EQ(library->closes, 0);
+    }
+    EXPECT_EQ(library->closes, 1);
+    // An entry that could not be finished is told to the writer, whose
+    // commit then fails.
+    EXPECT_EQ(*entry_failed, close_fails);
   }
-  EXPECT_EQ(library->closes, 1);
+}
+
+// Writes that fail only when an entry is finished, as on a disk that fills
+// up just then: the package file may grow by `room` bytes.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(uint64_t limit) {
+    old_signal_ = signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit now = old_;
+    now.rlim_cur = static_cast<rlim_t>(limit);
+    setrlimit(RLIMIT_FSIZE, &now);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, old_signal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*old_signal_)(int) = nullptr;
+};
+
+TEST_F(UcfPackageTest, AnEntryThatCannotBeFinishedFailsTheCommit) {
+  const fs::path file = dir() / "cut.ucf";
+  std::unique_ptr<zeblib::PackageWriter> writer(zeblib::CreateUcfPackageWriter());
+  ASSERT_EQ(writer->Create(FileURI(file), kMime), zeblib::kResultOk);
+  SmartPtr<zeblib::OutputStream> out = writer->OpenOutputStream(EntryPath("e.bin"), true, nullptr);
+  ASSERT_TRUE(out);
+  // Less than deflate keeps back until the entry ends.
+  const std::string data = ziptest::Random(20000, 7);
+  ASSERT_EQ(out->Write(data.data(), static_cast<uint32_t>(data.size())), data.size());
+  {
+    FileSizeLimit limit(8192);
+    out.Reset();
+  }
+  EXPECT_EQ(writer->Commit(), zeblib::kResultFailed);
+  std::string log;
+  EXPECT_NE(testsupport::RunCommand("unzip -t " + Quote(file) + " 2>&1", &log), 0) << log;
 }
 
 #if defined(__SANITIZE_ADDRESS__)
