@@ -15,9 +15,12 @@
 #include "pkg/PkgPropertyId.h"
 #include "pkg/zip/ZipPackageFactory.h"
 #include "tests/support/TempDir.h"
+#include "tests/zeblib/ExplodeTestSupport.h"
 #include "tests/zeblib/JobBagTestSupport.h"
 #include "tests/zeblib/UcfPackageTestSupport.h"
 #include "tests/zeblib/ZipTestSupport.h"
+#include "zeblib/ExplodePackage.h"
+#include "zeblib/JobBagPackageImpl.h"
 #include "zeblib/PackageFactories.h"
 #include "zeblib/PackageUtils.h"
 #include "zeblib/StreamFactories.h"
@@ -439,6 +442,31 @@ i = zipfile.ZipFile(sys.argv[1]).getinfo('assets/big.bin')
 assert i.file_size == int(sys.argv[2]), i
 )";
   EXPECT_EQ(ziptest::RunPython(dir(), py, Quote(file) + " " + std::to_string(kSize), &log), 0) << log;
+}
+
+// The job bag's tree folds folders that differ only in case into one; what
+// it lists there still reads, under each entry's own name.
+TEST_F(UcfPackageTest, FoldersThatDifferInCaseExplodeWhole) {
+  const fs::path file = WritePackage("case.ucf", {{"Manifest.fvjb", testsupport::ManifestText({})},
+                                                  {"Assets/b.txt", "b"},
+                                                  {"assets/a.txt", "a"},
+                                                  {"a.txt", "first"},
+                                                  {"A.TXT", "second"},
+                                                  {"z.txt", "z"}});
+  SmartPtr<zeblib::JobBagPackageImpl> package =
+      zeblib::OpenJobBagPackage(FileURI(file), EntryPath("Manifest.fvjb"));
+  ASSERT_TRUE(package);
+  const fs::path dest = dir() / "out";
+  ASSERT_EQ(zeblib::ExplodePackage(package.Get(), testsupport::FileOf(dest), nullptr, nullptr),
+            zeblib::kResultOk);
+  std::map<std::string, std::string> tree = testsupport::ListTree(dest);
+  tree.erase("Manifest.fvjb");
+  EXPECT_EQ(tree, (std::map<std::string, std::string>{{"Assets", "<dir>"},
+                                                      {"Assets/b.txt", "b"},
+                                                      {"Assets/a.txt", "a"},
+                                                      {"a.txt", "first"},
+                                                      {"z.txt", "z"}}));
+  EXPECT_EQ(package->GetEntryInfo(EntryPath("ASSETS/A.TXT"), nullptr), zeblib::kResultOk);
 }
 
 TEST_F(UcfPackageTest, EnumerateHandsOnOnlyUsableFileNames) {
