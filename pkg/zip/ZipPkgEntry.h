@@ -43,7 +43,7 @@ class ZipPkgEntry : public BasePkgEntry {
   // The committed local header, read from the package file on first need.
   ZpLocalFileEntry& CommittedHeader();
 
-  ZipPackage* Package() const;  // code 24 once detached
+  ZipPackage* Package() const;  // kErrIllegalState once detached
   const std::shared_ptr<ZpCentralDirEntry>& CurrentRecord() const { return current_record_; }
   const std::shared_ptr<ZpCentralDirEntry>& PendingRecord() const { return pending_record_; }
   void ForgetCurrentRecord() { current_record_.reset(); }
@@ -53,7 +53,7 @@ class ZipPkgEntry : public BasePkgEntry {
 
  protected:
   // By name: the first record of that name, if any (must_exist without one
-  // is code 21).
+  // is kErrEntryNotFound).
   ZipPkgEntry(ZipPackage* package, const std::string& name, uint32_t type, bool must_exist);
   // From a record of the current directory.
   ZipPkgEntry(ZipPackage* package, std::shared_ptr<ZpCentralDirEntry> record, uint32_t type);

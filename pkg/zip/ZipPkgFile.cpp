@@ -242,7 +242,7 @@ void ZipPkgFile::CloseStream(ZipPkgStream* stream) {
     ZipPackage* package = Package();
     if (stream->IsDirect() && pending_record_ != nullptr) {
       if (package->DirectWriter() == this) package->SetDirectWriter(nullptr);
-      if (package->GetOption(kPkgOptCrcPolicy) == 5) pending_record_->Header().crc32 = 0;
+      if (package->GetOption(kPkgOptCrcPolicy) == kPkgCrcZeroed) pending_record_->Header().crc32 = 0;
       const std::shared_ptr<IPkgFSFile>& target = package->UpdateTarget();
       const bool seekable = target->CanSeek();
       const bool changed = pending_header_->UpdateFromCentral(!seekable, *pending_record_);
