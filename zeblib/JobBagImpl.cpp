@@ -117,8 +117,12 @@ Result JobBagImpl::AddAsset(const TqString& id, const TqString& asset, bool copy
   if (package_ && HasStorage()) {
     result = AddPackageAsset(Entry{id, asset, userCategory}, copy);
   } else {
+    ForgetReferenceIndex();
     entries_.push_back({id, asset, userCategory});
-    RollbackGuard guard([this] { entries_.pop_back(); });
+    RollbackGuard guard([this] {
+      ForgetReferenceIndex();
+      entries_.pop_back();
+    });
     if (HasStorage()) result = WriteManifestOut();
     if (result.IsOk()) guard.Commit();
   }
@@ -138,8 +142,12 @@ Result JobBagImpl::AddPackageAsset(Entry entry, bool copy) {
   if (copy && !(input = CreateInputStreamForURI(source))) return kResultNoStream;
   if (Result begun = package_->BeginUpdate(); begun.Failed()) return begun;
   const TqPath path = EntryPath(entry.asset);
+  ForgetReferenceIndex();
   entries_.push_back(std::move(entry));
-  RollbackGuard guard([this] { entries_.pop_back(); });
+  RollbackGuard guard([this] {
+    ForgetReferenceIndex();
+    entries_.pop_back();
+  });
   Result result = copy ? CopyAssetIntoPackage(input.Get(), source, path) : kResultOk;
   if (result.IsOk()) result = WriteManifestOut();
   if (result.Failed()) {
@@ -214,8 +222,12 @@ Result JobBagImpl::RemoveAsset(uint32_t index, bool deleteFromPackage) {
   bool manifestWritten = false;
   Result result;
   {
+    ForgetReferenceIndex();
     entries_.erase(entries_.begin() + index);
-    RollbackGuard guard([this, index, &removed] { entries_.insert(entries_.begin() + index, removed); });
+    RollbackGuard guard([this, index, &removed] {
+      ForgetReferenceIndex();
+      entries_.insert(entries_.begin() + index, removed);
+    });
     result = WriteRemoval(removed.asset, deleteFromPackage, &manifestWritten);
     if (result.IsOk()) guard.Commit();
   }
@@ -264,20 +276,17 @@ bool JobBagImpl::FindAssetById(const TqString& id, uint32_t* outIndex) const {
 }
 
 bool JobBagImpl::FindAssetByReference(const TqString& reference, uint32_t* outIndex) const {
-  auto find = [this, outIndex](const TqString& text) {
-    for (size_t i = 0; i < entries_.size(); ++i) {
-      if (CompareNoCase(entries_[i].asset, text) == 0) {
-        if (outIndex) *outIndex = static_cast<uint32_t>(i);
-        return true;
-      }
-    }
-    return false;
-  };
-  if (find(reference)) return true;
+  // Built on first use and kept until the list changes: an explode looks up
+  // every entry of the package.
+  if (!reference_index_) {
+    reference_index_.emplace();
+    for (size_t i = 0; i < entries_.size(); ++i) reference_index_->Add(static_cast<uint32_t>(i), entries_[i].asset);
+  }
+  if (reference_index_->Find(reference, outIndex)) return true;
   URI uri(reference);
   TqPath relative;
   return uri.Validate(nullptr) && base_ && base_->GetRelativePath(uri, &relative) &&
-         find(relative.GetPath(kTqPathSlash));
+         reference_index_->Find(relative.GetPath(kTqPathSlash), outIndex);
 }
 
 bool JobBagImpl::GetAsset(uint32_t index, TqString* id, TqString* asset,
@@ -301,7 +310,11 @@ Result JobBagImpl::SetAsset(uint32_t index, const TqString* id, const TqString* 
   if (id) entry.id = *id;
   if (asset) entry.asset = *asset;
   if (userCategory) entry.userCategory = *userCategory;
-  RollbackGuard guard([this, index, &old] { entries_[index] = old; });
+  if (asset && reference_index_) reference_index_->Replace(index, old.asset, *asset);
+  RollbackGuard guard([this, index, &old] {
+    if (reference_index_) reference_index_->Replace(index, entries_[index].asset, old.asset);
+    entries_[index] = old;
+  });
   return CommitIfSaved(*this, guard);
 }
 

@@ -167,6 +167,14 @@ int32_t CompareNoCase(const TqString& a, const TqString& b) {
   return 0;
 }
 
+std::u32string FoldNoCase(const TqString& text) {
+  const std::u16string& units = text.Units();
+  std::u32string folded;
+  folded.reserve(units.size());
+  for (size_t i = 0; i < units.size();) folded.push_back(TqLocale::ToLower(vendra::tqs::NextCodePoint(units, i)));
+  return folded;
+}
+
 bool StringToDouble(const TqString& text, double& value) {
   std::string bytes;
   bytes.reserve(text.UTF16Count());

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/tqs/TqFile.h"
@@ -73,6 +74,9 @@ bool IsSafeRelativePath(const TqPath& path);
 // character-type locale (a UTF-8 one when the user's is plain "C"); negative,
 // 0 or positive. The process's locale is never changed.
 int32_t CompareNoCase(const TqString& a, const TqString& b);
+// The code points of `text` lower-cased as CompareNoCase does: two texts
+// compare equal exactly when their folded forms are equal.
+std::u32string FoldNoCase(const TqString& text);
 // strtod in the "C" locale over the longest prefix that is a number (0 when
 // none is). False, and `value` untouched, when a character is above U+00FF.
 bool StringToDouble(const TqString& text, double& value);
