@@ -161,17 +161,23 @@ TEST_F(UCFFolderTest, APackLeavesOutItselfAndLinkedFoldersAndRefusesUnsafeNames)
 }
 
 // Packages made by Python with names that climb out, or a link in the
-// target folder that leads out: nothing is written outside the target,
-// and a bad name writes nothing at all.
+// target folder that leads out: nothing is written outside the target. A
+// bad name the package shows fails the extract before anything is
+// written; the library does not show a name that its own lookup would
+// rewrite ("../x" is looked up as "x"), so such an entry is left out.
 TEST_F(UCFFolderTest, HostilePackagesWriteNothingOutsideTheTarget) {
   struct Case {
     const char* name;
     uint32_t expected;
   };
-  const Case cases[] = {{"../x", kUCFErrorInvalidPackage},       {"/abs", kUCFErrorInvalidPackage},
-                        {"c:/x", kUCFErrorInvalidPackage},       {"a\\\\..\\\\x", kUCFErrorInvalidPackage},
-                        {"a/#/../../x", kUCFErrorInvalidPackage}, {"a/./b", kUCFErrorInvalidPackage},
-                        {"a//b", kUCFErrorInvalidPackage},        {"linked/x", kUCFErrorFailed}};
+  const Case cases[] = {{"../x", 0},
+                        {"/abs", 0},
+                        {"a/./b", 0},
+                        {"a//b", 0},
+                        {"c:/x", kUCFErrorInvalidPackage},
+                        {"a\\\\..\\\\x", kUCFErrorInvalidPackage},
+                        {"a/#/../../x", kUCFErrorInvalidPackage},
+                        {"linked/x", kUCFErrorFailed}};
   const fs::path arena = dir() / "arena";
   const fs::path outside = dir() / "outside";
   for (const Case& c : cases) {
@@ -194,7 +200,9 @@ TEST_F(UCFFolderTest, HostilePackagesWriteNothingOutsideTheTarget) {
     EXPECT_EQ(service().ExtractPackage(FileAt(package), FileAt(arena / "target")), c.expected) << c.name;
     std::string listing;
     testsupport::RunCommand("cd " + Quote(dir()) + " && find arena outside -not -type d | sort", &listing);
-    EXPECT_EQ(listing, "arena/target/linked\n") << c.name << ": nothing is written at all";
+    const std::string written = c.expected == 0 ? "arena/target/first.txt\narena/target/linked\narena/target/mimetype\n"
+                                                : "arena/target/linked\n";
+    EXPECT_EQ(listing, written) << c.name;
   }
 }
 
