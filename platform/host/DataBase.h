@@ -10,6 +10,7 @@
 #define PLATFORM_HOST_DATABASE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,6 +68,13 @@ class UIDList {
   UIDRef GetRef(size_t index) const { return UIDRef(fDataBase, fUIDs[index]); }
   void Append(UID uid) { fUIDs.push_back(uid); }
   void Clear() { fUIDs.clear(); }
+  // The first index of the UID, or -1 when the list lacks it.
+  int32_t Location(UID uid) const {
+    for (size_t i = 0; i < fUIDs.size(); ++i) {
+      if (fUIDs[i] == uid) return static_cast<int32_t>(i);
+    }
+    return -1;
+  }
   const std::vector<UID>& UIDs() const { return fUIDs; }
 
   bool operator==(const UIDList& other) const = default;
