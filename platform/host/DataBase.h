@@ -22,6 +22,9 @@
 
 class IDataBase {
  public:
+  // The root object: the document in a document's database, the session in
+  // the session's; always the first UID a database gives.
+  UID GetRootUID() const { return 1; }
   // A fresh UID of the class, never given before by this database; 0 when
   // the class is unknown or not persistent, or the numbers have run out.
   virtual UID NewUID(ClassID cls) = 0;

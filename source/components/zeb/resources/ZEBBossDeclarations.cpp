@@ -11,6 +11,24 @@ std::vector<host::ClassDeclaration> BossDeclarations() {
   return {
       // The mail service is a utility: the host reaches it with UtilsBoss::QueryUtils.
       {kUtilsBoss, false, {{IID_IMAILSERVICE, kMailServiceImpl}}},
+
+      // Resource exchange. The kinds are listed in the order users meet them.
+      {kUtilsBoss, false, {{IID_IZEBUTILS, kZEBUtilsImpl}}},
+      {kZEBCharacterStylesResTypeBoss, false, {{IID_IZEBRESOURCETYPE, kZEBCharacterStylesResTypeImpl}},
+       {kZEBResourceTypeService}},
+      {kZEBParagraphStylesResTypeBoss, false, {{IID_IZEBRESOURCETYPE, kZEBParagraphStylesResTypeImpl}},
+       {kZEBResourceTypeService}},
+      {kZEBObjectStylesResTypeBoss, false, {{IID_IZEBRESOURCETYPE, kZEBObjectStylesResTypeImpl}},
+       {kZEBResourceTypeService}},
+      {kZEBStrokeStylesResTypeBoss, false, {{IID_IZEBRESOURCETYPE, kZEBStrokeStylesResTypeImpl}},
+       {kZEBResourceTypeService}},
+      {kZEBSwatchesResTypeBoss, false, {{IID_IZEBRESOURCETYPE, kZEBSwatchesResTypeImpl}},
+       {kZEBResourceTypeService}},
+      {kZEBExportPolicyBoss, false,
+       {{IID_IFVXEXPORTPOLICY, kZEBExportPolicyImpl},
+        {IID_IZEBEXPORTPOLICYDATA, kZEBExportPolicyDataImpl},
+        {IID_IBOOLDATA, kBoolDataImpl},
+        {IID_IINTDATA, kIntDataImpl}}},
   };
 }
 
