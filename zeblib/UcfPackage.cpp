@@ -2,8 +2,10 @@
 
 #include <exception>
 #include <limits>
+#include <string>
 
 #include "pkg/IPkgEntry.h"
+#include "pkg/PackageException.h"
 #include "pkg/PkgOpenMode.h"
 #include "pkg/PkgPropertyId.h"
 #include "pkg/zip/ZipPackageFactory.h"
@@ -70,6 +72,15 @@ bool IsHiddenEntryName(const std::string& name) {
   return name == kMimetypeEntry || name == kPropertiesEntry || name.empty() || name.back() == '/';
 }
 
+// What the package library said, with its code when it gave one.
+std::string DescribeFailure(const std::exception& e) {
+  std::string text = e.what();
+  if (const auto* failure = dynamic_cast<const pkg::PackageException*>(&e)) {
+    text += " (package error " + std::to_string(failure->GetErrorCode()) + ")";
+  }
+  return text;
+}
+
 std::shared_ptr<pkg::IPackage> OpenUcfPackage(const URI& uri, uint32_t mode) {
   const std::string path = URIToUTF8Path(uri);
   if (path.empty()) return nullptr;
@@ -116,13 +127,18 @@ uint32_t UcfPackageReader::UCFPackageInputStream::Read(void* buffer, uint32_t co
 // Reader.
 
 Result UcfPackageReader::Open(const URI& uri) {
+  last_error_.clear();
   try {
     std::shared_ptr<pkg::IPackage> package = OpenUcfPackage(uri, pkg::kPkgOpenRead);
-    if (package == nullptr) return kResultFailed;
+    if (package == nullptr) {
+      last_error_ = "Not a package file";
+      return kResultFailed;
+    }
     package_ = std::move(package);
     uri_ = uri;
     return kResultOk;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    last_error_ = DescribeFailure(e);
     return kResultFailed;
   }
 }
@@ -148,30 +164,43 @@ std::shared_ptr<pkg::IPkgFile> UcfPackageReader::FindFile(const TqPath& path) co
 }
 
 SmartPtr<InputStream> UcfPackageReader::OpenInputStream(const TqPath& path) {
+  last_error_.clear();
   try {
     std::shared_ptr<pkg::IPkgFile> file = FindFile(path);
-    if (file == nullptr) return nullptr;
-    std::shared_ptr<pkg::IPkgStream> stream = file->OpenStream(pkg::kPkgModeIn, false);
-    if (stream == nullptr) return nullptr;
+    std::shared_ptr<pkg::IPkgStream> stream = file ? file->OpenStream(pkg::kPkgModeIn, false) : nullptr;
+    if (stream == nullptr) {
+      last_error_ = file ? "The entry does not open" : "Entry not found";
+      return nullptr;
+    }
     return MakeSmart<UCFPackageInputStream>(std::move(stream));
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    last_error_ = DescribeFailure(e);
     return nullptr;
   }
 }
 
 Result UcfPackageReader::GetEntryInfo(const TqPath& path, EntryInfo* info) {
+  last_error_.clear();
   try {
     std::shared_ptr<pkg::IPkgFile> file = FindFile(path);
-    if (file == nullptr) return kResultEntryNotFound;
+    if (file == nullptr) {
+      last_error_ = "Entry not found";
+      return kResultEntryNotFound;
+    }
     if (info == nullptr) return kResultOk;
     if (!DosTimeHexToFileTime(file->GetProperty(pkg::PkgPropDosDate), file->GetProperty(pkg::PkgPropDosTime),
                               info->time)) {
+      last_error_ = "The entry's time does not read";
       return kResultFailed;
     }
     const std::string codes = file->GetProperty(pkg::PkgPropTypeCreator);
-    if (codes.size() == 16 && !HexStringToUInt32Pair(info->type, info->creator, codes)) return kResultFailed;
+    if (codes.size() == 16 && !HexStringToUInt32Pair(info->type, info->creator, codes)) {
+      last_error_ = "The entry's type and creator do not read";
+      return kResultFailed;
+    }
     return kResultOk;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    last_error_ = DescribeFailure(e);
     return kResultFailed;
   }
 }

@@ -56,6 +56,8 @@ class UcfPackageReader : public PackageReader {
   Result GetEntryInfo(const TqPath& path, EntryInfo* info) override;
   PackageUpdater* CreateUpdater() override { return nullptr; }
   bool IsUcf() const override { return true; }
+  // The package library's message and error code ("... (package error 3)").
+  std::string LastError() const override { return last_error_; }
 
  private:
   // The file entry at `path`, or null when the package holds none.
@@ -63,6 +65,7 @@ class UcfPackageReader : public PackageReader {
 
   std::shared_ptr<pkg::IPackage> package_;
   URI uri_;
+  std::string last_error_;
 };
 
 class UcfPackageWriter : public PackageWriter {

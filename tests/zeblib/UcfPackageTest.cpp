@@ -14,6 +14,7 @@
 #include "tests/zeblib/JobBagTestSupport.h"
 #include "tests/zeblib/UcfPackageTestSupport.h"
 #include "tests/zeblib/ZipTestSupport.h"
+#include "zeblib/JobBag.h"
 #include "zeblib/PackageFactories.h"
 #include "zeblib/PackageUtils.h"
 #include "zeblib/UcfPackage.h"
@@ -200,11 +201,14 @@ TEST_F(UcfPackageTest, MissingEntriesAreNotFoundAndNeverMade) {
   EXPECT_EQ(writer->RemoveEntry(EntryPath("gone.txt")), zeblib::kResultOk);
   EXPECT_EQ(writer->RemoveEntry(EntryPath("gone.txt")), zeblib::kResultEntryNotFound);
   ASSERT_EQ(writer->Commit(), zeblib::kResultOk);
-  // In a package opened only for writing, the package library lets a
-  // removal wait for a later update; what must hold is a sound package.
   std::string log;
   EXPECT_EQ(testsupport::RunCommand("unzip -t " + Quote(dir() / "w.ucf"), &log), 0) << log;
-  EXPECT_EQ(ReadEntry(*OpenReader(dir() / "w.ucf"), "kept.txt"), "k");
+  std::unique_ptr<zeblib::PackageReader> written = OpenReader(dir() / "w.ucf");
+  EXPECT_EQ(ReadEntry(*written, "kept.txt"), "k");
+  EXPECT_FALSE(written->OpenInputStream(EntryPath("gone.txt")));
+  testsupport::CollectingEnumerator listed;
+  written->Enumerate(listed);
+  EXPECT_EQ(listed.paths, (std::set<std::string>{"kept.txt"}));
 }
 
 TEST_F(UcfPackageTest, OpenAndCreateFailures) {
@@ -214,6 +218,7 @@ TEST_F(UcfPackageTest, OpenAndCreateFailures) {
                                  zeblib::URI("http://example.com/a.ucf"), zeblib::URI()}) {
     std::unique_ptr<zeblib::PackageReader> reader(zeblib::CreateUcfPackageReader());
     EXPECT_EQ(reader->Open(uri), zeblib::kResultFailed) << uri.ToString();
+    EXPECT_NE(reader->LastError(), "") << uri.ToString();
     EXPECT_FALSE(reader->OpenInputStream(EntryPath("a")));
     EXPECT_EQ(reader->GetEntryInfo(EntryPath("a"), nullptr), zeblib::kResultEntryNotFound);
   }
@@ -223,6 +228,32 @@ TEST_F(UcfPackageTest, OpenAndCreateFailures) {
     EXPECT_FALSE(writer->OpenOutputStream(EntryPath("a"), true, nullptr));
     EXPECT_EQ(writer->Commit(), zeblib::kResultFailed);
   }
+}
+
+// The package library's reason and code are kept, for the reader and for
+// whoever opens the file as a job bag; the Result stays the bare code.
+TEST_F(UcfPackageTest, KeepsThePackageLibrarysReason) {
+  const fs::path file = WritePackage("bad.ucf", {{"a.txt", "a"}});
+  std::string bytes = testsupport::ReadFile(file);
+  const size_t central = bytes.rfind(std::string("PK\x01\x02", 4));
+  ASSERT_NE(central, std::string::npos);
+  bytes[central + 3] = '\x09';
+  testsupport::WriteFile(file, bytes);
+
+  std::unique_ptr<zeblib::PackageReader> reader(zeblib::CreateUcfPackageReader());
+  EXPECT_EQ(reader->Open(FileURI(file)), zeblib::kResultFailed);
+  const std::string reason = reader->LastError();
+  EXPECT_NE(reason.find("(package error "), std::string::npos) << reason;
+
+  std::string why;
+  EXPECT_FALSE(zeblib::JobBag::Open(FileURI(file), 0, &why));
+  EXPECT_EQ(why, reason);
+
+  std::unique_ptr<zeblib::PackageReader> good(zeblib::CreateUcfPackageReader());
+  ASSERT_EQ(good->Open(FileURI(WritePackage("good.ucf", {{"a.txt", "a"}}))), zeblib::kResultOk);
+  EXPECT_EQ(good->LastError(), "");
+  EXPECT_FALSE(good->OpenInputStream(EntryPath("missing")));
+  EXPECT_EQ(good->LastError(), "Entry not found");
 }
 
 TEST_F(UcfPackageTest, StreamsSeekTellAndReadToTheEnd) {

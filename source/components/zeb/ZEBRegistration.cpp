@@ -2,6 +2,11 @@
 
 #include <array>
 
+ImplementationRegistration& UCFPackageUtilsRegistration();
+ImplementationRegistration& UCFStreamReadRegistration();
+ImplementationRegistration& UCFStreamWriteRegistration();
+ImplementationRegistration& UCFStreamPropertyRegistration();
+
 // Resource exchange.
 ImplementationRegistration& ZEBUtilsRegistration();
 ImplementationRegistration& ZEBCharacterStylesResTypeRegistration();
@@ -18,6 +23,10 @@ void ReferenceRegistrations() {
   using Accessor = ImplementationRegistration& (*)();
   // One accessor per registered implementation, as each joins the module.
   static constexpr std::array kAccessors{
+      Accessor{&UCFPackageUtilsRegistration},
+      Accessor{&UCFStreamReadRegistration},
+      Accessor{&UCFStreamWriteRegistration},
+      Accessor{&UCFStreamPropertyRegistration},
       // Resource exchange.
       Accessor{&ZEBUtilsRegistration},
       Accessor{&ZEBCharacterStylesResTypeRegistration},
