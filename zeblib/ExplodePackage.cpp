@@ -17,25 +17,13 @@ struct ExplodeWalk {
   JobBagPackage* package;
   TqFile top;  // stands for the package root; references resolve against it
   DestinationGuard guard;
-  JobBagImpl* jobBag;
+  JobBag* jobBag;
   ExplodeLocationResolver* locationResolver;
   ExplodeConflictResolver* conflictResolver;
   bool refused = false;  // an entry was skipped because it could not be written safely
 };
 
 TqPath Join(const TqPath& folder, const TqPath& name) { return folder.IsEmpty() ? name : folder + name; }
-
-// "Manifest.fvjb" in any case: on a case-insensitive disk any of them would
-// overwrite the exploded manifest.
-bool IsManifestName(const TqPath& name) {
-  return CompareNoCase(name.GetPath(kTqPathSlash), GetDefaultManifestPath().GetPath(kTqPathSlash)) == 0;
-}
-
-uint64_t ModificationTime(const TqFile& file) {
-  uint64_t time = 0;
-  file.GetAttribute(TqTimeAttribute::kModified, time);
-  return time;
-}
 
 // The reference of an asset written to `target`: relative to the folder that
 // stands for the package root, or the target's URI when it lies outside.
@@ -80,11 +68,12 @@ Result ExplodeFile(ExplodeWalk& walk, const TqPath& entry, TqFile target, bool s
     }
   }
   EntryInfo info;
-  walk.package->GetEntryInfo(entry, &info);
+  // An entry whose time or codes do not read is still written, with what did.
+  static_cast<void>(walk.package->GetEntryInfo(entry, &info));
   if (walk.conflictResolver && target.Exists()) {
     TqFile out;
     int32_t answer =
-        walk.conflictResolver->ResolveConflict(id, entry, info.time, target, ModificationTime(target), out);
+        walk.conflictResolver->ResolveConflict(id, entry, info.time, target, GetFileModificationTime(target), out);
     if (answer == kConflictStop) return kResultCancelled;
     if (answer == kConflictUseFile) {
       target = out;
@@ -130,7 +119,7 @@ Result ExplodeLevel(ExplodeWalk& walk, const TqFile& dest, const TqPath& folder)
     Result result;
     if (walk.package->HasChildren(entry)) {
       result = ExplodeLevel(walk, target, entry);
-    } else if (!IsManifestName(name)) {
+    } else if (!IsDefaultManifestPath(name)) {
       result = ExplodeFile(walk, entry, target, shadowLevel);
     }
     if (result.Failed()) return result;
@@ -202,11 +191,10 @@ Result ExplodePackage(JobBagPackage* package, const TqFile& dest, ExplodeLocatio
   // CopyTo hands back a copy even when its manifest could not be written.
   URI written;
   if (!exploded || !exploded->GetLocation(&written, nullptr) || !manifestFile.Exists()) return kResultFailed;
-  return ExplodePackageEntries(package, dest, TqPath(), dynamic_cast<JobBagImpl*>(exploded.Get()),
-                               locationResolver, conflictResolver);
+  return ExplodePackageEntries(package, dest, TqPath(), exploded.Get(), locationResolver, conflictResolver);
 }
 
-Result ExplodePackageEntries(JobBagPackage* package, const TqFile& dest, const TqPath& folder, JobBagImpl* jobBag,
+Result ExplodePackageEntries(JobBagPackage* package, const TqFile& dest, const TqPath& folder, JobBag* jobBag,
                              ExplodeLocationResolver* locationResolver, ExplodeConflictResolver* conflictResolver) {
   if (!package) return kResultFailed;
   TqPath top = dest.GetPath();

@@ -34,8 +34,7 @@ void FillLocalHeader(uint8_t* h, const ZipEntryRecord& r) {
 
 void FillCentralHeader(uint8_t* h, const ZipEntryRecord& r) {
   PutU32(h, kCentralHeaderSignature);
-  h[4] = kVersion;  // version made by
-  h[5] = 0;         // host system: MS-DOS
+  PutU16(h + 4, kVersionMadeBy);
   PutU16(h + 6, kVersion);
   PutU16(h + 8, r.flags);
   PutU16(h + 10, r.method);
@@ -228,7 +227,9 @@ CloneZipFileWriterImpl::CloneZipFileWriterImpl(SmartPtr<ZipFileReaderImpl> sourc
 CloneZipFileWriterImpl::~CloneZipFileWriterImpl() = default;
 
 Result CloneZipFileWriterImpl::RemoveEntry(const std::string& name) {
-  ZipFileWriterImpl::RemoveEntry(name);
+  // The name may stand for an entry of this update, of the source, or of
+  // neither; whichever holds it loses it.
+  static_cast<void>(ZipFileWriterImpl::RemoveEntry(name));
   // The source's own spelling, so that Finish skips exactly what lookups find.
   if (source_) {
     if (const ZipEntryRecord* record = source_->FindRecord(name)) removed_.insert(record->name);

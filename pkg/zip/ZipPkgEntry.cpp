@@ -68,6 +68,9 @@ void ZipPkgEntry::MarkRemoved() {
     package->RemoveEntry(path_);
     modified_ = false;
   } else {
+    // Data already written into this update stays in the new directory
+    // unless its record leaves it now; nothing later would take it out.
+    if (package->InUpdate() && pending_record_ != nullptr) package->RemoveEntry(path_);
     package->SetModified(true);
     modified_ = true;
   }
@@ -100,7 +103,7 @@ void ZipPkgEntry::PrepareHeaders(bool reuse) {
     *record = *current_record_;
   } else {
     ZpCentralDirHeader& h = record->Header();
-    h.version_made_by = kZpVersionDefault;
+    h.version_made_by = kZpMadeByDefault;
     h.version_needed = kZpVersionDefault;
     h.flags = method_ == kPkgMethodDeflated ? kZpFlagNewDeflated : 0;
     h.method = static_cast<uint16_t>(method_);
@@ -124,8 +127,8 @@ void ZipPkgEntry::PrepareHeaders(bool reuse) {
   local.flags |= kZpFlagUtf8;
 
   const uint32_t descriptor_option = package->GetOption(kPkgOptDataDescriptor);
-  const bool descriptor =
-      descriptor_option == 2 || (descriptor_option != 3 && !seekable);
+  const bool descriptor = descriptor_option == kPkgDescriptorAlways ||
+                          (descriptor_option != kPkgDescriptorNever && !seekable);
   if (descriptor) {
     central.flags |= kZpFlagDataDescriptor;
     local.flags |= kZpFlagDataDescriptor;
@@ -135,7 +138,15 @@ void ZipPkgEntry::PrepareHeaders(bool reuse) {
     local.compressed_size = ZpClamp32(record->GetCompressedSize());
   }
   const uint32_t crc_option = package->GetOption(kPkgOptCrcPolicy);
-  if (!seekable && (crc_option == 0 || crc_option == 4)) local.crc32 = crc_;
+  if (!seekable && (crc_option == kPkgCrcDefault || crc_option == kPkgCrcInHeader)) {
+    local.crc32 = crc_;
+  }
+  // Data of any size must find room for its sizes when the header is
+  // rewritten; a header once written cannot grow a ZIP64 field.
+  if (!reuse && seekable && !size_declared_ && type_ == kPkgEntryFile) {
+    pending_header_->ReserveZip64();
+  }
+  size_declared_ = false;
 
   if (!reuse) {
     const uint32_t now = ZpGetDosDateTimeNow();

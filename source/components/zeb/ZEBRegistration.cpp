@@ -2,12 +2,41 @@
 
 #include <array>
 
+ImplementationRegistration& UCFPackageUtilsRegistration();
+ImplementationRegistration& UCFStreamReadRegistration();
+ImplementationRegistration& UCFStreamWriteRegistration();
+ImplementationRegistration& UCFStreamPropertyRegistration();
+
+// Resource exchange.
+ImplementationRegistration& ZEBUtilsRegistration();
+ImplementationRegistration& ZEBCharacterStylesResTypeRegistration();
+ImplementationRegistration& ZEBParagraphStylesResTypeRegistration();
+ImplementationRegistration& ZEBObjectStylesResTypeRegistration();
+ImplementationRegistration& ZEBStrokeStylesResTypeRegistration();
+ImplementationRegistration& ZEBSwatchesResTypeRegistration();
+ImplementationRegistration& ZEBExportPolicyRegistration();
+ImplementationRegistration& ZEBExportPolicyDataRegistration();
+
 namespace zeb {
 
 void ReferenceRegistrations() {
   using Accessor = ImplementationRegistration& (*)();
   // One accessor per registered implementation, as each joins the module.
-  static constexpr std::array<Accessor, 0> kAccessors{};
+  static constexpr std::array kAccessors{
+      Accessor{&UCFPackageUtilsRegistration},
+      Accessor{&UCFStreamReadRegistration},
+      Accessor{&UCFStreamWriteRegistration},
+      Accessor{&UCFStreamPropertyRegistration},
+      // Resource exchange.
+      Accessor{&ZEBUtilsRegistration},
+      Accessor{&ZEBCharacterStylesResTypeRegistration},
+      Accessor{&ZEBParagraphStylesResTypeRegistration},
+      Accessor{&ZEBObjectStylesResTypeRegistration},
+      Accessor{&ZEBStrokeStylesResTypeRegistration},
+      Accessor{&ZEBSwatchesResTypeRegistration},
+      Accessor{&ZEBExportPolicyRegistration},
+      Accessor{&ZEBExportPolicyDataRegistration},
+  };
   for (Accessor accessor : kAccessors) static_cast<void>(accessor);
 }
 
