@@ -7,6 +7,11 @@
 #include "zeblib/URI.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqPath;
+using vendra::tqs::TqString;
+
 namespace {
 
 using vendra::tqs::kTqPathSlash;

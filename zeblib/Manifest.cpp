@@ -9,6 +9,9 @@
 #include "zeblib/XMLWriter.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqString;
+
 namespace {
 
 const TqString kVerb("verb");

@@ -25,7 +25,7 @@ class PackageEnumerator : public PackageReader::Enumerator {
 
   // Adds every component of the path below the root, sharing the nodes of
   // names that differ only in case. Always asks for more.
-  bool OnEntry(const TqPath& path) override;
+  bool OnEntry(const vendra::tqs::TqPath& path) override;
 
  private:
   JobBagPackageImpl& package_;

@@ -9,6 +9,12 @@
 #include "zeblib/DosDateTime.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqPath;
+using vendra::tqs::TqPathComponent;
+using vendra::tqs::TqString;
+
 namespace {
 
 using vendra::tqs::CoreFileUtils;

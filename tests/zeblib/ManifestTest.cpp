@@ -13,6 +13,9 @@
 #include "zeblib/OpenActionImpl.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqString;
+
 namespace {
 
 using testsupport::MemoryInputStream;
