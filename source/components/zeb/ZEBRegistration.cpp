@@ -2,12 +2,24 @@
 
 #include <array>
 
+// ---- Package access, streams and the package utilities ----
+ImplementationRegistration& ZEBImportStreamRegistration();
+ImplementationRegistration& ZEBExportStreamRegistration();
+ImplementationRegistration& ZEBPackageStreamDataRegistration();
+ImplementationRegistration& ZEBPackageUtilsRegistration();
+
 namespace zeb {
 
 void ReferenceRegistrations() {
   using Accessor = ImplementationRegistration& (*)();
   // One accessor per registered implementation, as each joins the module.
-  static constexpr std::array<Accessor, 0> kAccessors{};
+  static constexpr std::array<Accessor, 4> kAccessors{
+      // Package access, streams and the package utilities.
+      &ZEBImportStreamRegistration,
+      &ZEBExportStreamRegistration,
+      &ZEBPackageStreamDataRegistration,
+      &ZEBPackageUtilsRegistration,
+  };
   for (Accessor accessor : kAccessors) static_cast<void>(accessor);
 }
 
