@@ -34,8 +34,7 @@ void FillLocalHeader(uint8_t* h, const ZipEntryRecord& r) {
 
 void FillCentralHeader(uint8_t* h, const ZipEntryRecord& r) {
   PutU32(h, kCentralHeaderSignature);
-  h[4] = kVersion;  // version made by
-  h[5] = 0;         // host system: MS-DOS
+  PutU16(h + 4, kVersionMadeBy);
   PutU16(h + 6, kVersion);
   PutU16(h + 8, r.flags);
   PutU16(h + 10, r.method);

@@ -33,6 +33,10 @@ inline constexpr uint16_t kMethodDeflated = 8;
 inline constexpr uint16_t kFlagDataDescriptor = 0x0008;
 inline constexpr uint16_t kFlagUtf8Name = 0x0800;
 inline constexpr uint16_t kVersion = 20;
+// "Version made by": the format version, and host 10 (Windows NTFS) in the
+// high byte. For host 0 (MS-DOS) Info-ZIP's unzip converts UTF-8 names
+// through a DOS code page and extracts every file private.
+inline constexpr uint16_t kVersionMadeBy = (10 << 8) | kVersion;
 
 // File output streams are unbuffered, so every write is a system call: the
 // engine moves bulk data in blocks this large.

@@ -68,6 +68,9 @@ void ZipPkgEntry::MarkRemoved() {
     package->RemoveEntry(path_);
     modified_ = false;
   } else {
+    // Data already written into this update stays in the new directory
+    // unless its record leaves it now; nothing later would take it out.
+    if (package->InUpdate() && pending_record_ != nullptr) package->RemoveEntry(path_);
     package->SetModified(true);
     modified_ = true;
   }
@@ -100,7 +103,7 @@ void ZipPkgEntry::PrepareHeaders(bool reuse) {
     *record = *current_record_;
   } else {
     ZpCentralDirHeader& h = record->Header();
-    h.version_made_by = kZpVersionDefault;
+    h.version_made_by = kZpMadeByDefault;
     h.version_needed = kZpVersionDefault;
     h.flags = method_ == kPkgMethodDeflated ? kZpFlagNewDeflated : 0;
     h.method = static_cast<uint16_t>(method_);

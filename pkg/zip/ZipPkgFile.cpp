@@ -48,6 +48,9 @@ void ZipPkgFile::Remove() {
   if ((package->GetOption(kPkgOptConformance) & kPkgConformRepair) != 0 && path_ == kMimetype) {
     ThrowPackageError(kErrConformance);
   }
+  // The stream writing straight into the update needs the entry's record
+  // until it closes.
+  if (package->DirectWriter() == this) ThrowPackageError(kErrIllegalState);
   MarkRemoved();
   for (auto* record : {pending_record_.get(), current_record_.get()}) {
     if (record == nullptr) continue;

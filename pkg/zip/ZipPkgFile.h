@@ -32,6 +32,9 @@ class ZipPkgFile : public ZipPkgEntry, public BasePkgFile {
   ZipPkgFile(ZipPackage* package, std::shared_ptr<ZpCentralDirEntry> record);
 
   // IPkgEntry
+  // Also in a package opened only for writing, an entry already written into
+  // the update in progress leaves it. Code 24 while the entry's stream still
+  // writes straight into the update.
   void Remove() override;
   std::shared_ptr<IPkgFile> AsFile() override;
   std::shared_ptr<IPkgDirectory> AsDirectory() override;

@@ -48,6 +48,10 @@ void ZpCentralDirEntry::Read(IPkgFSFile& file, IPkgZipProperties& props) {
           BasePkgHexStrings::GetInstance()->BytesToHex(f.data + 4, kZpTypeCreatorValueSize), true);
     }
   });
+  if (compressed_size_ > kZpMaxRecordValue || local_header_offset_ > kZpMaxRecordValue) {
+    ThrowPackageError(kErrCdhShortRead);
+  }
+  if (uncompressed_size_ > kZpMaxRecordValue) ThrowPackageError(kErrFileSizeTooBig);
 }
 
 ZpZip64ExtraHeader ZpCentralDirEntry::CentralZip64Field() const {
@@ -99,9 +103,11 @@ void ZpCentralDirEntry::SetSizes(uint64_t uncompressed, uint64_t compressed,
     std::vector<uint8_t> block;
     CentralZip64Field().AppendTo(block);
     SetExtra(std::move(block));
-    header_.version_made_by = header_.version_needed = kZpVersionZip64;
+    header_.version_made_by = kZpMadeByZip64;
+    header_.version_needed = kZpVersionZip64;
   } else {
-    header_.version_made_by = header_.version_needed = kZpVersionDefault;
+    header_.version_made_by = kZpMadeByDefault;
+    header_.version_needed = kZpVersionDefault;
   }
 }
 
@@ -129,6 +135,7 @@ void ZpCentralDirEntry::SetCompressedSize(uint64_t size) {
 
 void ZpCentralDirEntry::SetLocalHeaderOffset(uint64_t offset) {
   local_header_offset_ = offset;
+  data_limit_ = UINT64_MAX;
   header_.local_header_offset = ZpClamp32(offset);
 }
 

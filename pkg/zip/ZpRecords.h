@@ -49,6 +49,12 @@ inline constexpr uint8_t kZpTypeCreatorTag[4] = {'Z', 'P', 'I', 'T'};
 
 inline constexpr uint16_t kZpVersionDefault = 20;
 inline constexpr uint16_t kZpVersionZip64 = 45;
+// "Version made by" names Windows NTFS (host 10) beside the format version:
+// for host 0 (MS-DOS) Info-ZIP's unzip converts UTF-8 names through a DOS
+// code page and extracts every file private, whatever the user's umask.
+inline constexpr uint16_t kZpHostNtfs = 10 << 8;
+inline constexpr uint16_t kZpMadeByDefault = kZpHostNtfs | kZpVersionDefault;
+inline constexpr uint16_t kZpMadeByZip64 = kZpHostNtfs | kZpVersionZip64;
 inline constexpr uint16_t kZpFlagNewDeflated = 0x0002;
 inline constexpr uint16_t kZpFlagDataDescriptor = 0x0008;
 inline constexpr uint16_t kZpFlagUtf8 = 0x0800;
@@ -60,6 +66,10 @@ inline constexpr uint16_t kZpMax16 = 0xFFFF;
 inline constexpr uint32_t kZpMax32 = 0xFFFFFFFF;
 // The most entries a directory may claim.
 inline constexpr uint64_t kZpMaxEntryCount = 0x0FFFFFFFFFFFFFFFull;
+// The largest size or offset a record read from an archive may give: no
+// file comes near it, and sums and differences of such values stay within
+// the signed 64-bit positions of streams.
+inline constexpr uint64_t kZpMaxRecordValue = 1ull << 62;
 
 // Little-endian access.
 inline uint16_t ZpGet16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }

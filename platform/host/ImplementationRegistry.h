@@ -81,11 +81,9 @@ concept Persistent = requires(Impl& impl, IQzStream* stream, ImplementationID id
 // its boss; ReadWrite exists for classes that have a ReadWrite member. They
 // run on the module's side of the boundary, so nothing they do throws into
 // the host: a construction that fails gives null, a failed ReadWrite stops.
-//
-// The source name is written out in each report: a named constant here
-// would be an inline variable of default visibility, which the linker makes
-// unique to the process, and a module holding one can never be unmapped.
-#define HOST_PROCS_SOURCE "platform/host/ImplementationRegistry"
+// Internal linkage: a module must not export it (an exported one would keep
+// the module from ever being unmapped).
+constexpr char kProcsSource[] = "platform/host/ImplementationRegistry";
 
 template <class Impl>
 struct ImplementationProcs {
@@ -93,7 +91,7 @@ struct ImplementationProcs {
     try {
       return new (std::nothrow) Impl(boss);
     } catch (...) {
-      ASSERT_FUNC("an implementation could not be made", HOST_PROCS_SOURCE, __LINE__);
+      ASSERT_FUNC("an implementation could not be made", kProcsSource, __LINE__);
       return nullptr;
     }
   }
@@ -104,7 +102,7 @@ struct ImplementationProcs {
       try {
         if (impl) static_cast<Impl*>(impl)->ReadWrite(stream, id);
       } catch (...) {
-        ASSERT_FUNC("an implementation could not read or write its data", HOST_PROCS_SOURCE, __LINE__);
+        ASSERT_FUNC("an implementation could not read or write its data", kProcsSource, __LINE__);
       }
     }
   }
@@ -118,8 +116,6 @@ struct ImplementationProcs {
 };
 
 }  // namespace host
-
-#undef HOST_PROCS_SOURCE
 
 #pragma GCC visibility pop
 

@@ -125,6 +125,32 @@ TEST_F(PackageEntryTest, RemoveIsImmediateOnlyWithReadAndWrite) {
             (Names{"mimetype"}));
 }
 
+// A package made for writing is in its update from the start: an entry
+// written into it and then removed must not reach the committed file.
+TEST_F(PackageEntryTest, RemovingAnEntryWrittenIntoAWriteOnlyUpdateTakesItOut) {
+  const std::string path = Path("wo-update.ucf");
+  {
+    auto package = factory().CreatePackage(path, "application/x-test", false);
+    package->BeginUpdate();
+    WriteEntry(*package, "gone", "written, then removed");
+    WriteEntry(*package, "kept", "kept");
+    auto gone = package->GetFile("gone", true);
+    auto open = package->GetFile("open", false)->OpenStream(pkg::kPkgModeOut, false);
+    *open << "still being written";
+    EXPECT_EQ(CodeOf([&] { package->GetFile("open", true)->Remove(); }), pkg::kErrIllegalState);
+    open->Close();
+    gone->Remove();
+    EXPECT_TRUE(gone->IsRemoved());
+    package->CommitUpdate();
+    package->Close();
+  }
+  std::string out;
+  EXPECT_EQ(pkgtest::UnzipTest(path, &out), 0) << out;
+  auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+  EXPECT_EQ(ListEntries(*package), (Names{"mimetype", "kept", "open"}));
+  EXPECT_EQ(ReadEntry(*package, "open"), "still being written");
+}
+
 TEST_F(PackageEntryTest, DirectoryCreate) {
   const std::string path = Path("dirs.ucf");
   {

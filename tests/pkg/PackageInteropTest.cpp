@@ -115,4 +115,45 @@ TEST_F(PackageInteropTest, ZipToolArchives) {
   }
 }
 
+// Info-ZIP's unzip keeps UTF-8 names as they are and gives the files the
+// mode of the user's umask, as for an archive made by zip itself; a host byte
+// of 0 (MS-DOS) would have it convert the names through a DOS code page and
+// make every file private.
+TEST_F(PackageInteropTest, UnzipExtractsNonAsciiNamesWithTheUmasksMode) {
+  const std::vector<std::string> names = {"caf\xC3\xA9/r\xC3\xA9sum\xC3\xA9.txt",
+                                          "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E/"
+                                          "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB.txt"};
+  const std::string path = Path("names.ucf");
+  {
+    auto package = factory().CreatePackage(path, "application/x-test", true);
+    for (const auto& name : names) WriteEntry(*package, name, "bytes of " + name);
+    package->CommitUpdate();
+  }
+  std::string log;
+  EXPECT_EQ(pkgtest::RunPython("import sys, zipfile\n"
+                               "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                               "    assert (i.create_system, i.create_version, i.external_attr) == (10, 20, 0), i\n",
+                               path, &log),
+            0)
+      << log;
+  const struct {
+    const char* umask;
+    std::filesystem::perms mode;
+  } cases[] = {{"022", static_cast<std::filesystem::perms>(0644)},
+               {"002", static_cast<std::filesystem::perms>(0664)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.umask);
+    const auto out = dir() / (std::string("out-") + c.umask);
+    ASSERT_EQ(testsupport::RunCommand("umask " + std::string(c.umask) + " && unzip -q '" + path + "' -d '" +
+                                          out.string() + "' 2>&1",
+                                      &log),
+              0)
+        << log;
+    for (const auto& name : names) {
+      EXPECT_EQ(testsupport::ReadFile(out / name), "bytes of " + name);
+      EXPECT_EQ(std::filesystem::status(out / name).permissions(), c.mode) << name;
+    }
+  }
+}
+
 }  // namespace

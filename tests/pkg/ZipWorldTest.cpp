@@ -235,7 +235,7 @@ TEST_F(ZipWorldTest, EntryCountsAroundTheZip64Threshold) {
       const ZpZip64EndCentralDir& rec = back->dir->GetZip64EndRecord();
       const ZpZip64EndCentralDirLocator& loc = back->dir->GetZip64Locator();
       EXPECT_EQ(rec.total_entries, c.count);
-      EXPECT_EQ(rec.version_made_by, 45);
+      EXPECT_EQ(rec.version_made_by, 0x0A2D);  // host 10 (NTFS), version 4.5
       EXPECT_EQ(rec.version_needed, 0);
       EXPECT_EQ(rec.record_size, 44u);
       EXPECT_EQ(loc.total_disks, 1u);
@@ -302,7 +302,7 @@ TEST_F(ZipWorldTest, EntryDeclaredLargerThanFourGigabytes) {
   auto huge = back->dir->FindEntry("huge");
   EXPECT_EQ(huge->GetUncompressedSize(), 5ull << 30);
   EXPECT_EQ(huge->GetCompressedSize(), 5ull << 30);
-  EXPECT_EQ(huge->Header().version_made_by, 45);
+  EXPECT_EQ(huge->Header().version_made_by, 0x0A2D);
   EXPECT_EQ(huge->GetExtra().size(), 20u);  // sizes, no offset
   auto file = pkgtest::OpenForRecords(zip);
   auto local = ZpLoadLocalHeader(*file, *huge);

@@ -200,11 +200,14 @@ TEST_F(UcfPackageTest, MissingEntriesAreNotFoundAndNeverMade) {
   EXPECT_EQ(writer->RemoveEntry(EntryPath("gone.txt")), zeblib::kResultOk);
   EXPECT_EQ(writer->RemoveEntry(EntryPath("gone.txt")), zeblib::kResultEntryNotFound);
   ASSERT_EQ(writer->Commit(), zeblib::kResultOk);
-  // In a package opened only for writing, the package library lets a
-  // removal wait for a later update; what must hold is a sound package.
   std::string log;
   EXPECT_EQ(testsupport::RunCommand("unzip -t " + Quote(dir() / "w.ucf"), &log), 0) << log;
-  EXPECT_EQ(ReadEntry(*OpenReader(dir() / "w.ucf"), "kept.txt"), "k");
+  std::unique_ptr<zeblib::PackageReader> written = OpenReader(dir() / "w.ucf");
+  EXPECT_EQ(ReadEntry(*written, "kept.txt"), "k");
+  EXPECT_FALSE(written->OpenInputStream(EntryPath("gone.txt")));
+  testsupport::CollectingEnumerator listed;
+  written->Enumerate(listed);
+  EXPECT_EQ(listed.paths, (std::set<std::string>{"kept.txt"}));
 }
 
 TEST_F(UcfPackageTest, OpenAndCreateFailures) {

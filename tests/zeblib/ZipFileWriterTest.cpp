@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -124,6 +125,43 @@ for i in z.infolist():
       << out;
   EXPECT_NE(out.find("plain.bin 0 "), std::string::npos) << out;
   EXPECT_NE(out.find(" 3000 " + std::string(plain_crc) + " (2025, 1, 15, 15, 30, 10)"), std::string::npos) << out;
+}
+
+// Info-ZIP's unzip keeps UTF-8 names as they are and gives the files the
+// mode of the user's umask only when the host byte of "version made by" is
+// not 0 (MS-DOS); external attributes stay 0.
+TEST_F(ZipFileWriterTest, UnzipExtractsNonAsciiNamesWithTheUmasksMode) {
+  const std::vector<std::string> names = {"caf\xC3\xA9/r\xC3\xA9sum\xC3\xA9.txt",
+                                          "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E/"
+                                          "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB.txt"};
+  Written w;
+  for (const std::string& name : names) WriteEntry(*w.writer, name, "bytes of " + name, true);
+  const std::string bytes = w.Finish();
+  size_t at = Get32(bytes, bytes.size() - 22 + 16);
+  for (size_t i = 0; i < names.size() + 1; ++i) {
+    EXPECT_EQ(Get16(bytes, at + 4), 0x0A14);  // version 2.0, host 10
+    EXPECT_EQ(Get32(bytes, at + 38), 0u);     // external attributes
+    at += 46 + Get16(bytes, at + 28) + Get16(bytes, at + 30) + Get16(bytes, at + 32);
+  }
+  const std::string path = Save(bytes);
+  const struct {
+    const char* umask;
+    std::filesystem::perms mode;
+  } cases[] = {{"022", static_cast<std::filesystem::perms>(0644)},
+               {"002", static_cast<std::filesystem::perms>(0664)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.umask);
+    const std::filesystem::path out = dir() / (std::string("out-") + c.umask);
+    std::string log;
+    ASSERT_EQ(testsupport::RunCommand(
+                  "umask " + std::string(c.umask) + " && unzip -q " + Quote(path) + " -d " + Quote(out) + " 2>&1", &log),
+              0)
+        << log;
+    for (const std::string& name : names) {
+      EXPECT_EQ(testsupport::ReadFile(out / name), "bytes of " + name);
+      EXPECT_EQ(std::filesystem::status(out / name).permissions(), c.mode) << name;
+    }
+  }
 }
 
 // Deflated and stored entries of the sizes around the writer's block size

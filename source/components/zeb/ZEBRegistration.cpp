@@ -1,6 +1,10 @@
 #include "source/components/zeb/ZEBRegistration.h"
 
-#include <array>
+// ---- UCF package service ----
+ImplementationRegistration& UCFPackageUtilsRegistration();
+ImplementationRegistration& UCFStreamReadRegistration();
+ImplementationRegistration& UCFStreamWriteRegistration();
+ImplementationRegistration& UCFStreamPropertyRegistration();
 
 // ---- Package access, streams and the package utilities ----
 ImplementationRegistration& ZEBImportStreamRegistration();
@@ -13,7 +17,12 @@ namespace zeb {
 void ReferenceRegistrations() {
   using Accessor = ImplementationRegistration& (*)();
   // One accessor per registered implementation, as each joins the module.
-  static constexpr std::array<Accessor, 4> kAccessors{
+  static constexpr Accessor kAccessors[] = {
+      // UCF package service.
+      &UCFPackageUtilsRegistration,
+      &UCFStreamReadRegistration,
+      &UCFStreamWriteRegistration,
+      &UCFStreamPropertyRegistration,
       // Package access, streams and the package utilities.
       &ZEBImportStreamRegistration,
       &ZEBExportStreamRegistration,

@@ -75,7 +75,7 @@ TEST_F(ZEBRegistrationTest, LoadFactoriesHandsTheHostEveryRecordInListOrder) {
 
   host::QPtr<IQzStream> scratch(host::CreateMemoryStreamWrite());
   for (const auto& record : records) {
-    // The plug-in's own records come along; their functions are tested with their classes.
+    // The plug-in's own records are in the list too; these two are the test's.
     if (record.id != kTestPlainImpl && record.id != kTestPersistentImpl) continue;
     const bool persistent = record.id == kTestPersistentImpl;
     EXPECT_EQ(record.readWrite != nullptr, persistent) << record.id;

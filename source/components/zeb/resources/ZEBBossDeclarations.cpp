@@ -25,6 +25,22 @@ std::vector<host::ClassDeclaration> BossDeclarations() {
        {{IID_IQZSTREAM, kZEBExportStreamImpl},
         {IID_IXFERBYTESHOLDER, kXferBytesHolderImpl},
         {IID_IZEBPACKAGESTREAMDATA, kZEBPackageStreamDataImpl}}},
+      // ---- end of package access, streams and the package utilities ----
+
+      // ---- UCF package service ----
+      {kUtilsBoss, false, {{IID_IUCFPACKAGEUTILS, kUCFPackageUtilsImpl}}},
+      // Entry streams; the read stream also gives its entry's properties.
+      {kUCFWriteStreamBoss,
+       false,
+       {{IID_IQZSTREAM, kUCFStreamWriteImpl},
+        {IID_IXFERBYTESHOLDER, kXferBytesHolderImpl},
+        {IID_IUCFSTREAMPROPERTY, kUCFStreamPropertyImpl}}},
+      {kUCFReadStreamBoss,
+       false,
+       {{IID_IQZSTREAM, kUCFStreamReadImpl},
+        {IID_IXFERBYTESHOLDER, kXferBytesHolderImpl},
+        {IID_IUCFSTREAMPROPERTY, kUCFStreamPropertyImpl}}},
+      // ---- end of the UCF package service ----
   };
 }
 
