@@ -1,7 +1,6 @@
 #include "source/components/zeb/ZEBRegistration.h"
 
-#include <array>
-
+// ---- UCF package service ----
 ImplementationRegistration& UCFPackageUtilsRegistration();
 ImplementationRegistration& UCFStreamReadRegistration();
 ImplementationRegistration& UCFStreamWriteRegistration();
@@ -16,6 +15,12 @@ ImplementationRegistration& ZEBStrokeStylesResTypeRegistration();
 ImplementationRegistration& ZEBSwatchesResTypeRegistration();
 ImplementationRegistration& ZEBExportPolicyRegistration();
 ImplementationRegistration& ZEBExportPolicyDataRegistration();
+
+// Package access, streams and the package utilities.
+ImplementationRegistration& ZEBImportStreamRegistration();
+ImplementationRegistration& ZEBExportStreamRegistration();
+ImplementationRegistration& ZEBPackageStreamDataRegistration();
+ImplementationRegistration& ZEBPackageUtilsRegistration();
 
 namespace zeb {
 
@@ -36,6 +41,11 @@ void ReferenceRegistrations() {
       Accessor{&ZEBSwatchesResTypeRegistration},
       Accessor{&ZEBExportPolicyRegistration},
       Accessor{&ZEBExportPolicyDataRegistration},
+      // Package access, streams and the package utilities.
+      Accessor{&ZEBImportStreamRegistration},
+      Accessor{&ZEBExportStreamRegistration},
+      Accessor{&ZEBPackageStreamDataRegistration},
+      Accessor{&ZEBPackageUtilsRegistration},
   };
   for (Accessor accessor : kAccessors) static_cast<void>(accessor);
 }
