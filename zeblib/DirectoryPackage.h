@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "platform/tqs/TqFile.h"
+#include "zeblib/ExplodeTargets.h"
 #include "zeblib/PackageReader.h"
 #include "zeblib/PackageWriter.h"
 
@@ -37,12 +38,13 @@ class DirectoryPackageReader : public PackageReader {
   void EnumerateFolder(const vendra::tqs::TqPath& relative, Enumerator& enumerator) const;
 
   vendra::tqs::TqFile folder_;
+  DestinationGuard guard_{vendra::tqs::TqFile()};  // for folder_
 };
 
 class DirectoryPackageWriter : public PackageWriter {
  public:
   DirectoryPackageWriter() = default;
-  explicit DirectoryPackageWriter(const vendra::tqs::TqFile& folder) : folder_(folder) {}
+  explicit DirectoryPackageWriter(const vendra::tqs::TqFile& folder) : folder_(folder), guard_(folder) {}
 
   // kResultFailed when a folder is already held (also after a Create that
   // failed). The folder is not made here, and the mime type is not used.
@@ -58,6 +60,7 @@ class DirectoryPackageWriter : public PackageWriter {
 
  private:
   std::optional<vendra::tqs::TqFile> folder_;
+  DestinationGuard guard_{vendra::tqs::TqFile()};  // for folder_
 };
 
 }  // namespace zeblib

@@ -5,6 +5,7 @@
 #ifndef ZEBLIB_EXPLODETARGETS_H_
 #define ZEBLIB_EXPLODETARGETS_H_
 
+#include "platform/tqs/CoreFileUtils.h"
 #include "platform/tqs/TqFile.h"
 #include "platform/tqs/TqPath.h"
 #include "zeblib/SmartPtr.h"
@@ -28,6 +29,8 @@ class DestinationGuard {
   // Call once the destination exists: links in the destination's own path
   // are the caller's choice and are resolved here.
   void Resolve();
+  // Whether Resolve found the destination.
+  bool IsResolved() const { return top_real_.HasPath(); }
   // A folder inside the destination; an existing one may be a link only when
   // it leads to a place inside.
   bool AdmitsFolder(const vendra::tqs::TqFile& folder) const;
@@ -38,9 +41,12 @@ class DestinationGuard {
 
  private:
   bool Inside(const vendra::tqs::TqFile& path) const;
+  // Inside by the real path of the deepest part of `absolute` that exists.
+  bool ResolvesInside(const vendra::tqs::TqPath& absolute) const;
 
   vendra::tqs::TqFile top_;
   vendra::tqs::TqFile top_real_;  // the destination with its links resolved; empty until Resolve finds it
+  vendra::tqs::TqFileIdentity top_identity_;  // of top_real_ when resolved
 };
 
 // An output stream on `file`, created or truncated, that never follows a

@@ -28,9 +28,7 @@ class PackageEnumerator;
 class JobBagPackageImpl : public JobBagPackage {
  public:
   struct NameLessNoCase {
-    bool operator()(const vendra::tqs::TqString& a, const vendra::tqs::TqString& b) const {
-      return CompareNoCase(a, b) < 0;
-    }
+    bool operator()(const vendra::tqs::TqString& a, const vendra::tqs::TqString& b) const { return CompareNoCase(a, b) < 0; }
   };
   struct Node {
     vendra::tqs::TqString name;
@@ -39,6 +37,11 @@ class JobBagPackageImpl : public JobBagPackage {
     // of thousands of entries in one folder.
     std::map<vendra::tqs::TqString, Node*, NameLessNoCase> index;
     Node* parent = nullptr;
+    // The reader's own name of the first entry that ends here. Folders that
+    // differ only in case share one node, so the path of the node is not
+    // always a name the reader knows.
+    vendra::tqs::TqPath entry;
+    bool has_entry = false;
   };
 
   explicit JobBagPackageImpl(vendra::tqs::TqPath manifestPath);
@@ -73,6 +76,9 @@ class JobBagPackageImpl : public JobBagPackage {
   // The node at `path`, matching names without regard to case; the empty
   // path is the root.
   const Node* FindNode(const vendra::tqs::TqPath& path) const;
+  // The name under which the reader holds the entry the tree lists at
+  // `path`; `path` itself when the tree lists none there.
+  vendra::tqs::TqPath ReaderPath(const vendra::tqs::TqPath& path) const;
   void RebuildTree();
 
   std::unique_ptr<PackageReader> reader_;
