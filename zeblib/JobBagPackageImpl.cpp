@@ -79,12 +79,17 @@ TqPath JobBagPackageImpl::GetParentName(const TqPath& path) const {
   return TqPath(vendra::tqs::TqPathComponent(node->parent->name));
 }
 
+TqPath JobBagPackageImpl::ReaderPath(const TqPath& path) const {
+  const Node* node = FindNode(path);
+  return node != nullptr && node->has_entry ? node->entry : path;
+}
+
 Result JobBagPackageImpl::GetEntryInfo(const TqPath& path, EntryInfo* info) {
-  return reader_ ? reader_->GetEntryInfo(path, info) : kResultEntryNotFound;
+  return reader_ ? reader_->GetEntryInfo(ReaderPath(path), info) : kResultEntryNotFound;
 }
 
 SmartPtr<InputStream> JobBagPackageImpl::OpenInputStream(const TqPath& path) {
-  return reader_ ? reader_->OpenInputStream(path) : nullptr;
+  return reader_ ? reader_->OpenInputStream(ReaderPath(path)) : nullptr;
 }
 
 Result JobBagPackageImpl::BeginUpdate() {

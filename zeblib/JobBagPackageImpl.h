@@ -39,6 +39,11 @@ class JobBagPackageImpl : public JobBagPackage {
     // of thousands of entries in one folder.
     std::map<TqString, Node*, NameLessNoCase> index;
     Node* parent = nullptr;
+    // The reader's own name of the first entry that ends here. Folders that
+    // differ only in case share one node, so the path of the node is not
+    // always a name the reader knows.
+    TqPath entry;
+    bool has_entry = false;
   };
 
   explicit JobBagPackageImpl(TqPath manifestPath);
@@ -73,6 +78,9 @@ class JobBagPackageImpl : public JobBagPackage {
   // The node at `path`, matching names without regard to case; the empty
   // path is the root.
   const Node* FindNode(const TqPath& path) const;
+  // The name under which the reader holds the entry the tree lists at
+  // `path`; `path` itself when the tree lists none there.
+  TqPath ReaderPath(const TqPath& path) const;
   void RebuildTree();
 
   std::unique_ptr<PackageReader> reader_;

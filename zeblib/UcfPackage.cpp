@@ -57,12 +57,14 @@ int32_t TellPkgStream(pkg::IPkgStream& stream) {
   }
 }
 
-void ClosePkgStream(pkg::IPkgStream& stream) {
+// False when the stream's data could not be finished. Called from
+// destructors, so nothing is thrown.
+bool ClosePkgStream(pkg::IPkgStream& stream) {
   try {
     stream.Close();
+    return true;
   } catch (const std::exception&) {
-    // Nothing to tell from a destructor: a package with an unfinished entry
-    // fails at its commit.
+    return false;
   }
 }
 
@@ -105,7 +107,9 @@ std::string URIToUTF8Path(const URI& uri) {
 
 // Input stream.
 
-UcfPackageReader::UCFPackageInputStream::~UCFPackageInputStream() { ClosePkgStream(*stream_); }
+UcfPackageReader::UCFPackageInputStream::~UCFPackageInputStream() {
+  static_cast<void>(ClosePkgStream(*stream_));  // what was read was checked as it was read
+}
 
 bool UcfPackageReader::UCFPackageInputStream::Seek(int32_t offset, uint32_t origin) {
   return SeekPkgStream(*stream_, offset, origin);
@@ -207,7 +211,11 @@ Result UcfPackageReader::GetEntryInfo(const TqPath& path, EntryInfo* info) {
 
 // Output stream.
 
-UcfPackageWriter::UCFPackageOutputStream::~UCFPackageOutputStream() { ClosePkgStream(*stream_); }
+UcfPackageWriter::UCFPackageOutputStream::~UCFPackageOutputStream() {
+  // An entry whose sizes or headers could not be settled is not whole: the
+  // writer's commit must fail.
+  if (!ClosePkgStream(*stream_)) *entry_failed_ = true;
+}
 
 bool UcfPackageWriter::UCFPackageOutputStream::Seek(int32_t offset, uint32_t origin) {
   return SeekPkgStream(*stream_, offset, origin);
@@ -258,7 +266,7 @@ SmartPtr<OutputStream> UcfPackageWriter::OpenOutputStream(const TqPath& path, bo
     }
     std::shared_ptr<pkg::IPkgStream> stream = file->OpenStream(pkg::kPkgModeOut, false);
     if (stream == nullptr) return nullptr;
-    return MakeSmart<UCFPackageOutputStream>(std::move(stream));
+    return MakeSmart<UCFPackageOutputStream>(std::move(stream), entry_failed_);
   } catch (const std::exception&) {
     return nullptr;
   }
@@ -280,11 +288,30 @@ Result UcfPackageWriter::Commit() {
   try {
     if (package_ == nullptr) return kResultFailed;
     std::shared_ptr<pkg::IPackage> package = std::move(package_);
+    if (*entry_failed_) {
+      AbortPackage(*package);
+      return kResultFailed;
+    }
     package->CommitUpdate();
     package->Close();
     return kResultOk;
   } catch (const std::exception&) {
     return kResultFailed;
+  }
+}
+
+// The package file stays as it is, without a directory that would list a
+// damaged entry; the caller removes it.
+void UcfPackageWriter::AbortPackage(pkg::IPackage& package) {
+  try {
+    package.AbortUpdate();
+  } catch (const std::exception&) {
+    // Closing below still lets the file go.
+  }
+  try {
+    package.Close();
+  } catch (const std::exception&) {
+    // Nothing more can be done with a package that does not close.
   }
 }
 

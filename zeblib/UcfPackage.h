@@ -74,7 +74,9 @@ class UcfPackageWriter : public PackageWriter {
   // which finishes the entry.
   class UCFPackageOutputStream : public OutputStream {
    public:
-    explicit UCFPackageOutputStream(std::shared_ptr<pkg::IPkgStream> stream) : stream_(std::move(stream)) {}
+    // `entry_failed` is the writer's: set when the entry cannot be finished.
+    UCFPackageOutputStream(std::shared_ptr<pkg::IPkgStream> stream, std::shared_ptr<bool> entry_failed)
+        : stream_(std::move(stream)), entry_failed_(std::move(entry_failed)) {}
     ~UCFPackageOutputStream() override;
 
     bool Seek(int32_t offset, uint32_t origin) override;
@@ -84,6 +86,7 @@ class UcfPackageWriter : public PackageWriter {
 
    private:
     std::shared_ptr<pkg::IPkgStream> stream_;
+    std::shared_ptr<bool> entry_failed_;
   };
 
   // Makes the package file (replacing any file there) with its "mimetype"
@@ -96,10 +99,16 @@ class UcfPackageWriter : public PackageWriter {
   // Nothing to undo: a package that is not committed is never complete.
   void Abort() override {}
   Result RemoveEntry(const TqPath& path) override;
+  // kResultFailed, with nothing committed, when an entry stream could not
+  // finish its entry (its sizes, CRC-32 or headers).
   Result Commit() override;
 
  private:
+  static void AbortPackage(pkg::IPackage& package);
+
   std::shared_ptr<pkg::IPackage> package_;
+  // Shared with the entry streams, which may outlive the writer.
+  std::shared_ptr<bool> entry_failed_ = std::make_shared<bool>(false);
 };
 
 // The entry name of a path: its platform text as UTF-8, "\" turned into "/".
