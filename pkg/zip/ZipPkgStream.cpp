@@ -59,13 +59,12 @@ void ZipPkgStreamData::StartInflate() {
 }
 
 void ZipPkgStreamData::StartDeflate() {
-  auto z = NewZStream();
-  if (deflateInit2(z.get(), Z_DEFAULT_COMPRESSION, Z_DEFLATED, kWindowBits, kMemLevel,
-                   Z_DEFAULT_STRATEGY) != Z_OK) {
-    ThrowPackageError(kErrCompressing);
-  }
+  if (deflate_states == nullptr) deflate_states = std::make_shared<ZpDeflateStates>();
+  auto z = deflate_states->Take(Z_DEFAULT_COMPRESSION, kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY);
+  if (z == nullptr) ThrowPackageError(kErrCompressing);
   deflate_ = std::move(z);
   deflate_status_ = Z_OK;
+  deflate_took_input_ = false;
 }
 
 void ZipPkgStreamData::EndInflate() {
@@ -250,9 +249,13 @@ int ZipPkgStreamData::Finish() {
         WriteOut(out, sizeof out - z.avail_out);
       } while (deflate_status_ == Z_OK);
     }
-    int ended = deflateEnd(&z);
-    deflate_.reset();
-    if (ended == Z_DATA_ERROR && !deflate_took_input_) ended = Z_OK;
+    int ended = Z_OK;
+    if (deflate_status_ == Z_STREAM_END || !deflate_took_input_) {
+      deflate_states->Give(std::move(deflate_));  // a clean end: the next entry resets it
+    } else {
+      ended = deflateEnd(&z);
+      deflate_.reset();
+    }
     if (status == Z_OK) status = ended;
   }
   return status;
@@ -301,6 +304,7 @@ void ZipPkgStreamBuf::OpenOnArchive() {
   data_.method = raw_ ? 0 : entry_->GetCompressionMethod();
   if (writing) {
     data_.file = package->UpdateTarget();
+    data_.deflate_states = package->DeflateStates();
     ZpCentralDirEntry& record = *entry_->PendingRecord();
     data_.data_start =
         record.GetLocalHeaderOffset() + entry_->PendingHeader()->HeaderSize();

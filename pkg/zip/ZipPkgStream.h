@@ -26,6 +26,7 @@
 #include <streambuf>
 
 #include "pkg/BasePkgStream.h"
+#include "pkg/zip/ZpDeflateStates.h"
 
 namespace pkg {
 class IPkgFSFile;
@@ -65,6 +66,8 @@ class ZipPkgStreamData {
   void StopChecking() { verify_ = check_ = false; }
 
   std::shared_ptr<IPkgFSFile> file;
+  // Where StartDeflate takes its state from and Finish gives it back.
+  std::shared_ptr<ZpDeflateStates> deflate_states;
   uint32_t method = 0;
   bool plain = false;
   uint64_t data_start = 0;
