@@ -39,7 +39,9 @@ class ZipPkgFile;
 // Where a stream's bytes are and the zlib state that moves them.
 class ZipPkgStreamData {
  public:
-  static constexpr size_t kBlockSize = 4096;
+  // Compressed bytes move between the file and zlib in blocks of this size:
+  // smaller ones cost a file call (and a seek) per few KiB.
+  static constexpr size_t kBlockSize = 64 * 1024;
 
   ZipPkgStreamData() = default;
   virtual ~ZipPkgStreamData();
@@ -82,7 +84,9 @@ class ZipPkgStreamData {
   void Delivered(const char* bytes, size_t n);
   void CheckAtEnd();
 
-  unsigned char input_[kBlockSize];
+  // Made on first use: kBlockSize bytes for compressed input or output.
+  unsigned char* Block();
+  std::unique_ptr<unsigned char[]> block_;
   std::unique_ptr<z_stream> inflate_;
   std::unique_ptr<z_stream> deflate_;
   int inflate_status_ = Z_OK;
