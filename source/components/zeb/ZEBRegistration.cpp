@@ -1,5 +1,7 @@
 #include "source/components/zeb/ZEBRegistration.h"
 
+#include <array>
+
 // ---- UCF package service ----
 ImplementationRegistration& UCFPackageUtilsRegistration();
 ImplementationRegistration& UCFStreamReadRegistration();
