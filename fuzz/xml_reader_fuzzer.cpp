@@ -29,16 +29,16 @@ class RecordingHandler : public zeblib::XMLHandler {
  public:
   explicit RecordingHandler(int throw_after) : remaining_(throw_after) {}
 
-  void StartElement(const zeblib::TqString& uri, const zeblib::TqString& local,
+  void StartElement(const vendra::tqs::TqString& uri, const vendra::tqs::TqString& local,
                     const zeblib::XMLAttributeMap& attributes) override {
     std::string event = "<" + Text(uri) + "|" + Text(local);
     for (const auto& [name, value] : attributes) event += " " + Text(name) + "=" + Text(value);
     Add(event);
   }
-  void EndElement(const zeblib::TqString& uri, const zeblib::TqString& local) override {
+  void EndElement(const vendra::tqs::TqString& uri, const vendra::tqs::TqString& local) override {
     Add("/" + Text(uri) + "|" + Text(local));
   }
-  void Characters(const zeblib::TqString& text, uint32_t) override {
+  void Characters(const vendra::tqs::TqString& text, uint32_t) override {
     Count();
     if (!events.empty() && events.back()[0] == '#') {
       events.back() += Text(text);
@@ -48,18 +48,18 @@ class RecordingHandler : public zeblib::XMLHandler {
   }
   void StartCDATA() override { Add("[["); }
   void EndCDATA() override { Add("]]"); }
-  void ProcessingInstruction(const zeblib::TqString& target, const zeblib::TqString& data) override {
+  void ProcessingInstruction(const vendra::tqs::TqString& target, const vendra::tqs::TqString& data) override {
     Add("?" + Text(target) + " " + Text(data));
   }
-  void StartNamespace(const zeblib::TqString& prefix, const zeblib::TqString& uri) override {
+  void StartNamespace(const vendra::tqs::TqString& prefix, const vendra::tqs::TqString& uri) override {
     Add("+" + Text(prefix) + "=" + Text(uri));
   }
-  void EndNamespace(const zeblib::TqString& prefix) override { Add("-" + Text(prefix)); }
+  void EndNamespace(const vendra::tqs::TqString& prefix) override { Add("-" + Text(prefix)); }
 
   std::vector<std::string> events;
 
  private:
-  static std::string Text(const zeblib::TqString& text) { return vendra::tqs::ToUTF8(text); }
+  static std::string Text(const vendra::tqs::TqString& text) { return vendra::tqs::ToUTF8(text); }
   void Add(std::string event) {
     Count();
     events.push_back(std::move(event));
