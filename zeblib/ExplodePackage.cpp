@@ -7,6 +7,11 @@
 #include "zeblib/URI.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqPath;
+using vendra::tqs::TqString;
+
 namespace {
 
 using vendra::tqs::kTqPathSlash;
@@ -46,7 +51,7 @@ Result CopyEntryToFile(JobBagPackage* package, const TqPath& entry, const TqFile
   if (!input) return kResultNoStream;
   SmartPtr<OutputStream> output = OpenFileForWritingNoFollow(target);
   if (!output) return kResultNoStream;
-  return CopyStream(input.Get(), output.Get());
+  return CopyStream(input.Get(), output.Get(), kFileCopyBlockSize);
 }
 
 Result ExplodeLevel(ExplodeWalk& walk, const TqFile& dest, const TqPath& folder);
@@ -144,7 +149,7 @@ Result CopyFile(CopyWalk& walk, const TqPath& entry) {
   if (!input) return kResultNoStream;
   SmartPtr<OutputStream> output = walk.dest->OpenOutputStream(entry, true, &info);
   if (!output) return kResultNoStream;
-  if (Result copied = CopyStream(input.Get(), output.Get()); copied.Failed()) return copied;
+  if (Result copied = CopyStream(input.Get(), output.Get(), kFileCopyBlockSize); copied.Failed()) return copied;
   if (walk.used) walk.used->insert(entry);
   return kResultOk;
 }

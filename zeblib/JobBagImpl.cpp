@@ -13,6 +13,12 @@
 #include "zeblib/StreamFactories.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqPath;
+using vendra::tqs::TqPathComponent;
+using vendra::tqs::TqString;
+
 namespace {
 
 using vendra::tqs::kTqPathSlash;
@@ -214,7 +220,7 @@ Result JobBagImpl::CopyAssetIntoPackage(InputStream* input, const URI& source,
   }
   SmartPtr<OutputStream> output = package_->CreateOutputStream(entry, true, &info);
   if (!output) return kResultNoStream;
-  return CopyStream(input, output.Get());
+  return CopyStream(input, output.Get(), kFileCopyBlockSize);
 }
 
 Result JobBagImpl::RemoveAsset(uint32_t index, bool deleteFromPackage) {

@@ -9,6 +9,9 @@
 
 namespace zeblib {
 
+using vendra::tqs::TqPath;
+using vendra::tqs::TqString;
+
 JobBagPackageImpl::JobBagPackageImpl(TqPath manifestPath)
     : manifest_path_(std::move(manifestPath)) {
   root_.name = TqString("root");

@@ -6,6 +6,8 @@
 
 namespace zeblib {
 
+using vendra::tqs::TqPath;
+
 bool PackageEnumerator::OnEntry(const TqPath& path) {
   if (path.Size() > kMaxEntryDepth || !IsUsableEntryPath(path)) return true;
   JobBagPackageImpl::Node* node = &package_.root_;

@@ -26,7 +26,7 @@ class PackageEnumerator : public PackageReader::Enumerator {
   // Adds every component of the path below the root, sharing the nodes of
   // names that differ only in case, and keeps the path on its last node
   // unless an earlier entry ended there. Always asks for more.
-  bool OnEntry(const TqPath& path) override;
+  bool OnEntry(const vendra::tqs::TqPath& path) override;
 
  private:
   JobBagPackageImpl& package_;

@@ -15,6 +15,9 @@
 #include "zeblib/UcfText.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqPath;
+
 namespace {
 
 constexpr char kMimetypeEntry[] = "mimetype";

@@ -2,6 +2,7 @@
 
 #include <array>
 
+// ---- UCF package service ----
 ImplementationRegistration& UCFPackageUtilsRegistration();
 ImplementationRegistration& UCFStreamReadRegistration();
 ImplementationRegistration& UCFStreamWriteRegistration();
@@ -16,6 +17,12 @@ ImplementationRegistration& ZEBStrokeStylesResTypeRegistration();
 ImplementationRegistration& ZEBSwatchesResTypeRegistration();
 ImplementationRegistration& ZEBExportPolicyRegistration();
 ImplementationRegistration& ZEBExportPolicyDataRegistration();
+
+// Package access, streams and the package utilities.
+ImplementationRegistration& ZEBImportStreamRegistration();
+ImplementationRegistration& ZEBExportStreamRegistration();
+ImplementationRegistration& ZEBPackageStreamDataRegistration();
+ImplementationRegistration& ZEBPackageUtilsRegistration();
 
 namespace zeb {
 
@@ -36,6 +43,11 @@ void ReferenceRegistrations() {
       Accessor{&ZEBSwatchesResTypeRegistration},
       Accessor{&ZEBExportPolicyRegistration},
       Accessor{&ZEBExportPolicyDataRegistration},
+      // Package access, streams and the package utilities.
+      Accessor{&ZEBImportStreamRegistration},
+      Accessor{&ZEBExportStreamRegistration},
+      Accessor{&ZEBPackageStreamDataRegistration},
+      Accessor{&ZEBPackageUtilsRegistration},
   };
   for (Accessor accessor : kAccessors) static_cast<void>(accessor);
 }

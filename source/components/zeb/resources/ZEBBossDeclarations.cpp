@@ -11,6 +11,22 @@ std::vector<host::ClassDeclaration> BossDeclarations() {
   return {
       // The mail service is a utility: the host reaches it with UtilsBoss::QueryUtils.
       {kUtilsBoss, false, {{IID_IMAILSERVICE, kMailServiceImpl}}},
+
+      // ---- Package access, streams and the package utilities ----
+      {kUtilsBoss, false, {{IID_IZEBPACKAGEUTILS, kZEBPackageUtilsImpl}}},
+      // Host streams over library streams; their transfer bytes live in the host's holder.
+      {kZEBImportStreamBoss,
+       false,
+       {{IID_IQZSTREAM, kZEBImportStreamImpl},
+        {IID_IXFERBYTESHOLDER, kXferBytesHolderImpl},
+        {IID_IZEBPACKAGESTREAMDATA, kZEBPackageStreamDataImpl}}},
+      {kZEBExportStreamBoss,
+       false,
+       {{IID_IQZSTREAM, kZEBExportStreamImpl},
+        {IID_IXFERBYTESHOLDER, kXferBytesHolderImpl},
+        {IID_IZEBPACKAGESTREAMDATA, kZEBPackageStreamDataImpl}}},
+      // ---- end of package access, streams and the package utilities ----
+
       // ---- UCF package service ----
       {kUtilsBoss, false, {{IID_IUCFPACKAGEUTILS, kUCFPackageUtilsImpl}}},
       // Entry streams; the read stream also gives its entry's properties.
