@@ -12,6 +12,9 @@ ImplementationRegistration& ZEBExportStreamRegistration();
 ImplementationRegistration& ZEBPackageStreamDataRegistration();
 ImplementationRegistration& ZEBPackageUtilsRegistration();
 
+// ---- Job bags, their manager, preferences and script object ----
+ImplementationRegistration& JobBagRegistration();
+
 namespace zeb {
 
 void ReferenceRegistrations() {
@@ -28,6 +31,8 @@ void ReferenceRegistrations() {
       &ZEBExportStreamRegistration,
       &ZEBPackageStreamDataRegistration,
       &ZEBPackageUtilsRegistration,
+      // Job bags, their manager, preferences and script object.
+      &JobBagRegistration,
   };
   for (Accessor accessor : kAccessors) static_cast<void>(accessor);
 }
