@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev zlib1g-dev libexpat1-dev
-          libgtest-dev libgmock-dev libbenchmark-dev zip unzip python3 libxml2-utils 7zip)
+          libgtest-dev libgmock-dev libbenchmark-dev zip unzip python3 libxml2-utils 7zip
+          pkg-config libexempi-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -21,7 +21,7 @@ bool RoundTrip(const std::string& bytes, std::string* written) {
   zeblib::TqString asset;
   for (uint32_t i = 0; jobBag->GetAsset(i, nullptr, &asset, nullptr); ++i) {
     zeblib::URI uri;
-    jobBag->ResolveAssetURI(asset, &uri, nullptr);
+    static_cast<void>(jobBag->ResolveAssetURI(asset, &uri, nullptr));  // refusing is fine, crashing is not
     jobBag->FindAssetByReference(asset, nullptr);
   }
   auto output = zeblib::MakeSmart<testsupport::MemoryOutputStream>();

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "platform/tqs/TqFile.h"
+#include "zeblib/ExplodeTargets.h"
 #include "zeblib/PackageReader.h"
 #include "zeblib/PackageWriter.h"
 
@@ -39,12 +40,13 @@ class DirectoryPackageReader : public PackageReader {
   void EnumerateFolder(const TqPath& relative, Enumerator& enumerator) const;
 
   TqFile folder_;
+  DestinationGuard guard_{TqFile()};  // for folder_
 };
 
 class DirectoryPackageWriter : public PackageWriter {
  public:
   DirectoryPackageWriter() = default;
-  explicit DirectoryPackageWriter(const TqFile& folder) : folder_(folder) {}
+  explicit DirectoryPackageWriter(const TqFile& folder) : folder_(folder), guard_(folder) {}
 
   // kResultFailed when a folder is already held (also after a Create that
   // failed). The folder is not made here, and the mime type is not used.
@@ -60,6 +62,7 @@ class DirectoryPackageWriter : public PackageWriter {
 
  private:
   std::optional<TqFile> folder_;
+  DestinationGuard guard_{TqFile()};  // for folder_
 };
 
 }  // namespace zeblib

@@ -17,7 +17,7 @@ struct ExplodeWalk {
   JobBagPackage* package;
   TqFile top;  // stands for the package root; references resolve against it
   DestinationGuard guard;
-  JobBagImpl* jobBag;
+  JobBag* jobBag;
   ExplodeLocationResolver* locationResolver;
   ExplodeConflictResolver* conflictResolver;
   bool refused = false;  // an entry was skipped because it could not be written safely
@@ -46,7 +46,7 @@ Result CopyEntryToFile(JobBagPackage* package, const TqPath& entry, const TqFile
   if (!input) return kResultNoStream;
   SmartPtr<OutputStream> output = OpenFileForWritingNoFollow(target);
   if (!output) return kResultNoStream;
-  return CopyStream(input.Get(), output.Get());
+  return CopyStream(input.Get(), output.Get(), kFileCopyBlockSize);
 }
 
 Result ExplodeLevel(ExplodeWalk& walk, const TqFile& dest, const TqPath& folder);
@@ -68,7 +68,8 @@ Result ExplodeFile(ExplodeWalk& walk, const TqPath& entry, TqFile target, bool s
     }
   }
   EntryInfo info;
-  walk.package->GetEntryInfo(entry, &info);
+  // An entry whose time or codes do not read is still written, with what did.
+  static_cast<void>(walk.package->GetEntryInfo(entry, &info));
   if (walk.conflictResolver && target.Exists()) {
     TqFile out;
     int32_t answer =
@@ -143,7 +144,7 @@ Result CopyFile(CopyWalk& walk, const TqPath& entry) {
   if (!input) return kResultNoStream;
   SmartPtr<OutputStream> output = walk.dest->OpenOutputStream(entry, true, &info);
   if (!output) return kResultNoStream;
-  if (Result copied = CopyStream(input.Get(), output.Get()); copied.Failed()) return copied;
+  if (Result copied = CopyStream(input.Get(), output.Get(), kFileCopyBlockSize); copied.Failed()) return copied;
   if (walk.used) walk.used->insert(entry);
   return kResultOk;
 }
@@ -190,11 +191,10 @@ Result ExplodePackage(JobBagPackage* package, const TqFile& dest, ExplodeLocatio
   // CopyTo hands back a copy even when its manifest could not be written.
   URI written;
   if (!exploded || !exploded->GetLocation(&written, nullptr) || !manifestFile.Exists()) return kResultFailed;
-  return ExplodePackageEntries(package, dest, TqPath(), dynamic_cast<JobBagImpl*>(exploded.Get()),
-                               locationResolver, conflictResolver);
+  return ExplodePackageEntries(package, dest, TqPath(), exploded.Get(), locationResolver, conflictResolver);
 }
 
-Result ExplodePackageEntries(JobBagPackage* package, const TqFile& dest, const TqPath& folder, JobBagImpl* jobBag,
+Result ExplodePackageEntries(JobBagPackage* package, const TqFile& dest, const TqPath& folder, JobBag* jobBag,
                              ExplodeLocationResolver* locationResolver, ExplodeConflictResolver* conflictResolver) {
   if (!package) return kResultFailed;
   TqPath top = dest.GetPath();

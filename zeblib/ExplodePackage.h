@@ -13,14 +13,13 @@
 #include "platform/tqs/TqFile.h"
 #include "platform/tqs/TqPath.h"
 #include "zeblib/ExplodeResolvers.h"
+#include "zeblib/JobBag.h"
 #include "zeblib/JobBagPackage.h"
 #include "zeblib/PackageOptions.h"
 #include "zeblib/PackageUpdater.h"
 #include "zeblib/Result.h"
 
 namespace zeblib {
-
-class JobBagImpl;
 
 // Writes the package's manifest (or a new, empty one when it does not read)
 // as dest/Manifest.fvjb, then explodes every other file entry below `dest`.
@@ -32,7 +31,7 @@ Result ExplodePackage(JobBagPackage* package, const TqFile& dest, ExplodeLocatio
 // stands for that folder. An asset that a location resolver moves gets its
 // reference in `jobBag` (when given) changed to the new place, relative to
 // the folder that stands for the package root when it lies inside it.
-Result ExplodePackageEntries(JobBagPackage* package, const TqFile& dest, const TqPath& folder, JobBagImpl* jobBag,
+Result ExplodePackageEntries(JobBagPackage* package, const TqFile& dest, const TqPath& folder, JobBag* jobBag,
                              ExplodeLocationResolver* locationResolver, ExplodeConflictResolver* conflictResolver);
 
 // The manifest, or "_name" beside an entry "name" in the same folder.

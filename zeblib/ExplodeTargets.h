@@ -6,6 +6,7 @@
 #define ZEBLIB_EXPLODETARGETS_H_
 
 
+#include "platform/tqs/CoreFileUtils.h"
 #include "platform/tqs/TqFile.h"
 #include "platform/tqs/TqPath.h"
 #include "zeblib/SmartPtr.h"
@@ -32,6 +33,8 @@ class DestinationGuard {
   // Call once the destination exists: links in the destination's own path
   // are the caller's choice and are resolved here.
   void Resolve();
+  // Whether Resolve found the destination.
+  bool IsResolved() const { return top_real_.HasPath(); }
   // A folder inside the destination; an existing one may be a link only when
   // it leads to a place inside.
   bool AdmitsFolder(const TqFile& folder) const;
@@ -42,9 +45,12 @@ class DestinationGuard {
 
  private:
   bool Inside(const TqFile& path) const;
+  // Inside by the real path of the deepest part of `absolute` that exists.
+  bool ResolvesInside(const TqPath& absolute) const;
 
   TqFile top_;
   TqFile top_real_;  // the destination with its links resolved; empty until Resolve finds it
+  vendra::tqs::TqFileIdentity top_identity_;  // of top_real_ when resolved
 };
 
 // An output stream on `file`, created or truncated, that never follows a

@@ -16,6 +16,7 @@
 #define ZEBLIB_JOBBAG_H_
 
 #include <cstdint>
+#include <string>
 
 #include "platform/tqs/TqFile.h"
 #include "platform/tqs/TqString.h"
@@ -52,8 +53,10 @@ inline constexpr uint32_t kLocationPackage = 1;
 class JobBag : public RefCountedObject {
  public:
   // A job bag opened from `uri`: a package (folder or file) or a manifest
-  // file. Null on any failure, a manifest that does not read included.
-  static SmartPtr<JobBag> Open(const URI& uri, uint32_t flags);
+  // file. Null on any failure, a manifest that does not read included; then
+  // `why`, when given, tells the user why in words (the package reader's
+  // reason when the URI names a file that is no package and no manifest).
+  static SmartPtr<JobBag> Open(const URI& uri, uint32_t flags, std::string* why = nullptr);
   // A new, empty job bag at `uri`; whatever is there is replaced. Null on failure.
   static SmartPtr<JobBag> Create(const URI& uri, uint32_t flags);
 

@@ -67,14 +67,17 @@ TqPath ChooseEntryPath(const TqFile& file, const TqString& id, const URI& asset,
                        PackageLocationResolver* resolver) {
   TqPathComponent name = file.GetName();
   TqPath proposal = ExternalPath(name.Get());
-  for (int counter = 2; used.count(proposal) != 0; ++counter) proposal = ExternalPath(NumberedName(name, counter));
+  for (int counter = 2; used.count(proposal) != 0; ++counter) {
+    proposal = ExternalPath(NumberedName(name, counter));
+  }
   int32_t status = kPackageLocationFirst;
   for (int asked = 0; resolver && asked < kMaxResolverQuestions; ++asked) {
     TqPath out;
     if (!resolver->ResolveLocation(status, id, asset, proposal, out)) break;
     if (out.IsEmpty()) {
       status = kPackageLocationEmpty;
-    } else if (used.count(out) != 0 || IsDefaultManifestPath(out) || !IsSafeEntryPath(out) || !IsValidPackagePath(out)) {
+    } else if (used.count(out) != 0 || IsDefaultManifestPath(out) || !IsSafeEntryPath(out) ||
+               !IsValidPackagePath(out)) {
       status = kPackageLocationInUse;
     } else {
       proposal = out;
@@ -124,7 +127,7 @@ Result CollectAsset(PackageWalk& walk, uint32_t index) {
   if (!output) return kResultFailed;
   SmartPtr<InputStream> input = CreateInputStreamForURI(uri);
   if (!input) return kResultIOError;
-  return CopyStream(input.Get(), output.Get());
+  return CopyStream(input.Get(), output.Get(), kFileCopyBlockSize);
 }
 
 // Everything that goes into the package, ending with the manifest and the commit.

@@ -143,7 +143,7 @@ Result JobBagExporterImpl::Deliver() {
     temp_stream_.Reset();  // closes the nested archive
     SmartPtr<InputStream> archive = CreateInputStreamForFile(*temp_file_);
     if (!archive) return kResultNoStream;
-    return CopyStream(archive.Get(), outer_entry_.Get());
+    return CopyStream(archive.Get(), outer_entry_.Get(), kFileCopyBlockSize);
   }
   if (destination_) {
     URI temp;

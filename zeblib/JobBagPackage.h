@@ -11,6 +11,7 @@
 #define ZEBLIB_JOBBAGPACKAGE_H_
 
 #include <cstdint>
+#include <string>
 
 #include "platform/tqs/TqPath.h"
 #include "zeblib/EntryInfo.h"
@@ -50,6 +51,9 @@ class JobBagPackage : public RefCountedObject {
   virtual TqPath GetManifestPath() const = 0;
   // A new reader of the package's form, owned by the caller.
   virtual PackageReader* CreateReader() const = 0;
+  // Why the last read (OpenInputStream, GetEntryInfo) or the last reopen
+  // after a commit failed, in words for the user; empty when it did not.
+  virtual std::string LastError() const { return std::string(); }
 };
 
 }  // namespace zeblib

@@ -39,11 +39,17 @@ class JobBagPackageImpl : public JobBagPackage {
     // of thousands of entries in one folder.
     std::map<TqString, Node*, NameLessNoCase> index;
     Node* parent = nullptr;
+    // The reader's own name of the first entry that ends here. Folders that
+    // differ only in case share one node, so the path of the node is not
+    // always a name the reader knows.
+    TqPath entry;
+    bool has_entry = false;
   };
 
   explicit JobBagPackageImpl(TqPath manifestPath);
 
-  // Opens the reader on `uri` and builds the tree.
+  // Opens the reader on `uri` and builds the tree; LastError tells why it
+  // did not open.
   Result Open(const URI& uri);
 
   bool IsValid() const override { return true; }
@@ -60,15 +66,21 @@ class JobBagPackageImpl : public JobBagPackage {
   Result RemoveEntry(const TqPath& path) override;
   Result EndUpdate(bool commit) override;
   TqPath GetManifestPath() const override { return manifest_path_; }
+  std::string LastError() const override { return reader_ ? reader_->LastError() : last_error_; }
 
  private:
   friend class PackageEnumerator;
 
+  // Opens a new reader on uri_, keeping its reason when it does not open.
+  Result OpenReader();
   // The first child whose name matches without regard to case, or null.
   static Node* FindChild(const Node& node, const TqString& name);
   // The node at `path`, matching names without regard to case; the empty
   // path is the root.
   const Node* FindNode(const TqPath& path) const;
+  // The name under which the reader holds the entry the tree lists at
+  // `path`; `path` itself when the tree lists none there.
+  TqPath ReaderPath(const TqPath& path) const;
   void RebuildTree();
 
   std::unique_ptr<PackageReader> reader_;
@@ -76,6 +88,7 @@ class JobBagPackageImpl : public JobBagPackage {
   URI uri_;
   TqPath manifest_path_;
   Node root_;
+  std::string last_error_;  // why the last reader did not open
 };
 
 template <class Traits>
@@ -98,8 +111,10 @@ struct UcfPackageTraits {
 };
 
 // The folder form when `uri` names an existing folder, else the UCF form,
-// opened; null when the package does not open.
-SmartPtr<JobBagPackageImpl> OpenJobBagPackage(const URI& uri, const TqPath& manifestPath);
+// opened; null when the package does not open, with the reason in `why`
+// when given.
+SmartPtr<JobBagPackageImpl> OpenJobBagPackage(const URI& uri, const TqPath& manifestPath,
+                                              std::string* why = nullptr);
 
 }  // namespace zeblib
 

@@ -21,6 +21,11 @@ bool PackageEnumerator::OnEntry(const TqPath& path) {
     }
     node = next;
   }
+  // Of names that differ only in case, the first is the one the tree lists.
+  if (!node->has_entry) {
+    node->entry = path;
+    node->has_entry = true;
+  }
   return true;
 }
 

@@ -7,6 +7,8 @@
 #ifndef ZEBLIB_PACKAGEREADER_H_
 #define ZEBLIB_PACKAGEREADER_H_
 
+#include <string>
+
 #include "platform/tqs/TqPath.h"
 #include "zeblib/EntryInfo.h"
 #include "zeblib/PackageUpdater.h"
@@ -45,6 +47,10 @@ class PackageReader {
   virtual PackageUpdater* CreateUpdater() = 0;
   // True when the package is a single file (ZIP or UCF), false for a folder.
   virtual bool IsUcf() const = 0;
+  // Why the last Open, OpenInputStream or GetEntryInfo failed, in words for
+  // the user, beside the Result it gave; empty when the form keeps no reason
+  // or nothing failed.
+  virtual std::string LastError() const { return std::string(); }
 };
 
 // Whether an entry path that came from outside (a package, a manifest) may be

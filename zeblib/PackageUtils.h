@@ -24,6 +24,9 @@ namespace zeblib {
 
 // The block CopyStream moves per call unless told otherwise.
 inline constexpr uint32_t kCopyBlockSize = 1024;
+// The block for copies between files and package entries: one call per
+// 64 KiB, where the file streams are unbuffered.
+inline constexpr uint32_t kFileCopyBlockSize = 64 * 1024;
 
 // Copies the input to its end through one buffer of `blockSize` bytes (at
 // least 1). kResultIOError for a missing stream, a short write, and a read

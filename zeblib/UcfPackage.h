@@ -56,6 +56,8 @@ class UcfPackageReader : public PackageReader {
   Result GetEntryInfo(const TqPath& path, EntryInfo* info) override;
   PackageUpdater* CreateUpdater() override { return nullptr; }
   bool IsUcf() const override { return true; }
+  // The package library's message and error code ("... (package error 3)").
+  std::string LastError() const override { return last_error_; }
 
  private:
   // The file entry at `path`, or null when the package holds none.
@@ -63,6 +65,7 @@ class UcfPackageReader : public PackageReader {
 
   std::shared_ptr<pkg::IPackage> package_;
   URI uri_;
+  std::string last_error_;
 };
 
 class UcfPackageWriter : public PackageWriter {
@@ -71,7 +74,9 @@ class UcfPackageWriter : public PackageWriter {
   // which finishes the entry.
   class UCFPackageOutputStream : public OutputStream {
    public:
-    explicit UCFPackageOutputStream(std::shared_ptr<pkg::IPkgStream> stream) : stream_(std::move(stream)) {}
+    // `entry_failed` is the writer's: set when the entry cannot be finished.
+    UCFPackageOutputStream(std::shared_ptr<pkg::IPkgStream> stream, std::shared_ptr<bool> entry_failed)
+        : stream_(std::move(stream)), entry_failed_(std::move(entry_failed)) {}
     ~UCFPackageOutputStream() override;
 
     bool Seek(int32_t offset, uint32_t origin) override;
@@ -81,6 +86,7 @@ class UcfPackageWriter : public PackageWriter {
 
    private:
     std::shared_ptr<pkg::IPkgStream> stream_;
+    std::shared_ptr<bool> entry_failed_;
   };
 
   // Makes the package file (replacing any file there) with its "mimetype"
@@ -93,10 +99,16 @@ class UcfPackageWriter : public PackageWriter {
   // Nothing to undo: a package that is not committed is never complete.
   void Abort() override {}
   Result RemoveEntry(const TqPath& path) override;
+  // kResultFailed, with nothing committed, when an entry stream could not
+  // finish its entry (its sizes, CRC-32 or headers).
   Result Commit() override;
 
  private:
+  static void AbortPackage(pkg::IPackage& package);
+
   std::shared_ptr<pkg::IPackage> package_;
+  // Shared with the entry streams, which may outlive the writer.
+  std::shared_ptr<bool> entry_failed_ = std::make_shared<bool>(false);
 };
 
 // The entry name of a path: its platform text as UTF-8, "\" turned into "/".

@@ -227,7 +227,9 @@ CloneZipFileWriterImpl::CloneZipFileWriterImpl(SmartPtr<ZipFileReaderImpl> sourc
 CloneZipFileWriterImpl::~CloneZipFileWriterImpl() = default;
 
 Result CloneZipFileWriterImpl::RemoveEntry(const std::string& name) {
-  ZipFileWriterImpl::RemoveEntry(name);
+  // The name may stand for an entry of this update, of the source, or of
+  // neither; whichever holds it loses it.
+  static_cast<void>(ZipFileWriterImpl::RemoveEntry(name));
   // The source's own spelling, so that Finish skips exactly what lookups find.
   if (source_) {
     if (const ZipEntryRecord* record = source_->FindRecord(name)) removed_.insert(record->name);

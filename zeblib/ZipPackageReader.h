@@ -45,9 +45,15 @@ class ZipPackageReader : public PackageReader {
   // reader is alive.
   PackageUpdater* CreateUpdater() override;
   bool IsUcf() const override { return true; }
+  // The engine's text, or the reason this layer gave up.
+  std::string LastError() const override { return last_error_; }
 
  private:
+  // Keeps the engine's reason for a failure, or `fallback` when it has none.
+  void NoteFailure(const char* fallback);
+
   SmartPtr<IZipFileReader> archive_;
+  std::string last_error_;
   std::optional<URI> uri_;
 };
 

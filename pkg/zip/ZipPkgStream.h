@@ -13,7 +13,7 @@
 // A write stream writes either straight into the package's update target
 // (local header with the first byte, raw deflate or a stored copy, the final
 // sizes, CRC-32 and data descriptor at close; such a stream cannot seek,
-// code 23) or into the entry's temporary file, from which the update later
+// kErrUnsupportedOperation) or into the entry's temporary file, from which the update later
 // copies it. Each stream shares ownership of the file it works on and holds
 // a reference to its entry.
 #ifndef PKG_ZIP_ZIPPKGSTREAM_H_
@@ -26,6 +26,7 @@
 #include <streambuf>
 
 #include "pkg/BasePkgStream.h"
+#include "pkg/PkgOpenMode.h"
 
 namespace pkg {
 class IPkgFSFile;
@@ -103,7 +104,7 @@ class ZipPkgStreamBuf : public std::streambuf {
   // Finishes the data: ends zlib, settles sizes. A second call does nothing.
   void Finish();
   bool IsOpen() const { return open_; }
-  bool IsWriter() const { return (mode_ & 2) != 0; }
+  bool IsWriter() const { return (mode_ & kPkgModeOut) != 0; }
   bool IsDirect() const { return IsWriter() && !on_temp_; }
   // The file position after the last data byte.
   uint64_t DataEnd() const { return data_.end; }

@@ -1,18 +1,30 @@
 #include "source/components/zeb/ZEBRegistration.h"
 
+#include <array>
+
 // ---- UCF package service ----
 ImplementationRegistration& UCFPackageUtilsRegistration();
 ImplementationRegistration& UCFStreamReadRegistration();
 ImplementationRegistration& UCFStreamWriteRegistration();
 ImplementationRegistration& UCFStreamPropertyRegistration();
 
-// ---- Package access, streams and the package utilities ----
+// Resource exchange.
+ImplementationRegistration& ZEBUtilsRegistration();
+ImplementationRegistration& ZEBCharacterStylesResTypeRegistration();
+ImplementationRegistration& ZEBParagraphStylesResTypeRegistration();
+ImplementationRegistration& ZEBObjectStylesResTypeRegistration();
+ImplementationRegistration& ZEBStrokeStylesResTypeRegistration();
+ImplementationRegistration& ZEBSwatchesResTypeRegistration();
+ImplementationRegistration& ZEBExportPolicyRegistration();
+ImplementationRegistration& ZEBExportPolicyDataRegistration();
+
+// Package access, streams and the package utilities.
 ImplementationRegistration& ZEBImportStreamRegistration();
 ImplementationRegistration& ZEBExportStreamRegistration();
 ImplementationRegistration& ZEBPackageStreamDataRegistration();
 ImplementationRegistration& ZEBPackageUtilsRegistration();
 
-// ---- Job bags, their manager, preferences and script object ----
+// Job bags, their manager, preferences and script object.
 ImplementationRegistration& JobBagRegistration();
 
 namespace zeb {
@@ -20,19 +32,27 @@ namespace zeb {
 void ReferenceRegistrations() {
   using Accessor = ImplementationRegistration& (*)();
   // One accessor per registered implementation, as each joins the module.
-  static constexpr Accessor kAccessors[] = {
-      // UCF package service.
-      &UCFPackageUtilsRegistration,
-      &UCFStreamReadRegistration,
-      &UCFStreamWriteRegistration,
-      &UCFStreamPropertyRegistration,
+  static constexpr std::array kAccessors{
+      Accessor{&UCFPackageUtilsRegistration},
+      Accessor{&UCFStreamReadRegistration},
+      Accessor{&UCFStreamWriteRegistration},
+      Accessor{&UCFStreamPropertyRegistration},
+      // Resource exchange.
+      Accessor{&ZEBUtilsRegistration},
+      Accessor{&ZEBCharacterStylesResTypeRegistration},
+      Accessor{&ZEBParagraphStylesResTypeRegistration},
+      Accessor{&ZEBObjectStylesResTypeRegistration},
+      Accessor{&ZEBStrokeStylesResTypeRegistration},
+      Accessor{&ZEBSwatchesResTypeRegistration},
+      Accessor{&ZEBExportPolicyRegistration},
+      Accessor{&ZEBExportPolicyDataRegistration},
       // Package access, streams and the package utilities.
-      &ZEBImportStreamRegistration,
-      &ZEBExportStreamRegistration,
-      &ZEBPackageStreamDataRegistration,
-      &ZEBPackageUtilsRegistration,
+      Accessor{&ZEBImportStreamRegistration},
+      Accessor{&ZEBExportStreamRegistration},
+      Accessor{&ZEBPackageStreamDataRegistration},
+      Accessor{&ZEBPackageUtilsRegistration},
       // Job bags, their manager, preferences and script object.
-      &JobBagRegistration,
+      Accessor{&JobBagRegistration},
   };
   for (Accessor accessor : kAccessors) static_cast<void>(accessor);
 }

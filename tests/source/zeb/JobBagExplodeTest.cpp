@@ -13,11 +13,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using zebtest::JobBagTest;
+using zebtest::HostJobBagTest;
 
 constexpr char kPhoto[] = "photo bytes";
 
-class JobBagExplodeTest : public JobBagTest {
+class JobBagExplodeTest : public HostJobBagTest {
  protected:
   static bool Registered(const fs::path& package) {
     zeblib::URI uri;

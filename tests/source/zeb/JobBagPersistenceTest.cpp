@@ -13,9 +13,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using zebtest::JobBagTest;
+using zebtest::HostJobBagTest;
 
-class JobBagPersistenceTest : public JobBagTest {
+class JobBagPersistenceTest : public HostJobBagTest {
  protected:
   // A job bag in the session database, initialised; null when that failed.
   static UID Persistent(int32_t flags, const fs::path& target) {

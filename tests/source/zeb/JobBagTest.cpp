@@ -15,7 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using zebtest::JobBagTest;
+using zebtest::HostJobBagTest;
 using zebtest::TestOpenAction;
 using zebtest::TestOpenActionData;
 
@@ -47,7 +47,7 @@ Observed Observe(IJobBag& jobBag, bool ok) {
 // Every flag over every kind of job bag. Flags 5 to 7 create, and a bare
 // Initialize replaces what is there: refusing an existing file is the
 // manager's part.
-TEST_F(JobBagTest, InitializeOverEveryKindOfJobBagAndEveryFlag) {
+TEST_F(HostJobBagTest, InitializeOverEveryKindOfJobBagAndEveryFlag) {
   const Observed kFailed{false, 99, false, false, false};
   const Observed kManifest{true, 0, false, false, true};
   const Observed kLoneManifest{true, 0, false, false, false};
@@ -88,7 +88,7 @@ TEST_F(JobBagTest, InitializeOverEveryKindOfJobBagAndEveryFlag) {
       EXPECT_EQ(host::AssertLog::Contains("Unknown InitFlags in JobBag::Initialize"), unknown)
           << fixture.name << ", flags " << flags;
       if (fixture.byFlag[flags].ok && flags <= 4) {
-        EXPECT_EQ(zebtest::JobBagTest::AssetIds(*jobBag.get()), std::vector<std::string>{"p1"})
+        EXPECT_EQ(zebtest::HostJobBagTest::AssetIds(*jobBag.get()), std::vector<std::string>{"p1"})
             << fixture.name << ", flags " << flags;
       }
       if (!fixture.byFlag[flags].ok) {
@@ -102,7 +102,7 @@ TEST_F(JobBagTest, InitializeOverEveryKindOfJobBagAndEveryFlag) {
   }
 }
 
-TEST_F(JobBagTest, WithoutAJobBagEveryOperationAnswersNothing) {
+TEST_F(HostJobBagTest, WithoutAJobBagEveryOperationAnswersNothing) {
   host::QPtr<IJobBag> jobBag = NewJobBag();
   EXPECT_FALSE(jobBag->Initialize(kJobBagOpenManifest, FileURI(dir() / "missing.fvjb")));
   WideString text;
@@ -138,7 +138,7 @@ TEST_F(JobBagTest, WithoutAJobBagEveryOperationAnswersNothing) {
   EXPECT_FALSE(fs::exists(dir() / "p.zip"));
 }
 
-TEST_F(JobBagTest, AssetsThroughHostFiles) {
+TEST_F(HostJobBagTest, AssetsThroughHostFiles) {
   const fs::path manifest = MakeFolderBag(dir() / "Bag");
   host::QPtr<IJobBag> jobBag = Opened(kJobBagOpenManifest, manifest);
   const fs::path outside = OutsideFile("Scan 1.TIF", "scanned bytes");
@@ -193,7 +193,7 @@ TEST_F(JobBagTest, AssetsThroughHostFiles) {
   EXPECT_EQ(Opened(kJobBagOpenManifest, manifest)->GetRole(), WideString(u"proof"));
 }
 
-TEST_F(JobBagTest, OpenActionsCrossToTheManifestAndBack) {
+TEST_F(HostJobBagTest, OpenActionsCrossToTheManifestAndBack) {
   const fs::path manifest = MakeFolderBag(dir() / "bag");
   host::QPtr<IJobBag> jobBag = Opened(kJobBagOpenManifest, manifest);
   auto data = zeblib::MakeSmart<TestOpenActionData>();

@@ -65,7 +65,7 @@ class TestOpenAction final : public IJobBag::OpenAction {
   ZEBSmartPtr<IJobBag::OpenActionData> data_;
 };
 
-class JobBagTest : public ZEBHostTest {
+class HostJobBagTest : public ZEBHostTest {
  protected:
   static host::QPtr<IJobBag> NewJobBag() {
     return host::QPtr<IJobBag>(static_cast<IJobBag*>(CreateObject(kJobBagBoss, IID_IJOBBAG)));

@@ -1,7 +1,7 @@
 #include "source/components/zeb/resources/ZEBBossDeclarations.h"
 
-#include "mail/IMailService.h"
 #include "platform/host/HostIDs.h"
+#include "source/components/zeb/IMailService.h"
 #include "source/components/zeb/ZEBIDs.h"
 
 namespace zeb {
@@ -46,6 +46,24 @@ std::vector<host::ClassDeclaration> BossDeclarations() {
         {IID_IXFERBYTESHOLDER, kXferBytesHolderImpl},
         {IID_IUCFSTREAMPROPERTY, kUCFStreamPropertyImpl}}},
       // ---- end of the UCF package service ----
+      // ---- Resource exchange; the kinds in the order users meet them ----
+      {kUtilsBoss, false, {{IID_IZEBUTILS, kZEBUtilsImpl}}},
+      {kZEBCharacterStylesResTypeBoss, false, {{IID_IZEBRESOURCETYPE, kZEBCharacterStylesResTypeImpl}},
+       {kZEBResourceTypeService}},
+      {kZEBParagraphStylesResTypeBoss, false, {{IID_IZEBRESOURCETYPE, kZEBParagraphStylesResTypeImpl}},
+       {kZEBResourceTypeService}},
+      {kZEBObjectStylesResTypeBoss, false, {{IID_IZEBRESOURCETYPE, kZEBObjectStylesResTypeImpl}},
+       {kZEBResourceTypeService}},
+      {kZEBStrokeStylesResTypeBoss, false, {{IID_IZEBRESOURCETYPE, kZEBStrokeStylesResTypeImpl}},
+       {kZEBResourceTypeService}},
+      {kZEBSwatchesResTypeBoss, false, {{IID_IZEBRESOURCETYPE, kZEBSwatchesResTypeImpl}},
+       {kZEBResourceTypeService}},
+      {kZEBExportPolicyBoss, false,
+       {{IID_IFVXEXPORTPOLICY, kZEBExportPolicyImpl},
+        {IID_IZEBEXPORTPOLICYDATA, kZEBExportPolicyDataImpl},
+        {IID_IBOOLDATA, kBoolDataImpl},
+        {IID_IINTDATA, kIntDataImpl}}},
+      // ---- end of resource exchange ----
   };
 }
 
