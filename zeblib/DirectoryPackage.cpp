@@ -116,12 +116,40 @@ Result DirectoryPackageWriter::Create(const URI& uri, const vendra::tqs::TqStrin
   return uri.ToFile(*folder_) ? kResultOk : kResultCannotResolve;
 }
 
+bool DirectoryPackageWriter::ClashesOnDisk(const TqPath& path) {
+  TqPath folder = folder_->GetPath();
+  for (size_t i = 0; i < path.Size(); ++i) {
+    const std::string key = TqFile(folder).GetUTF8Path();
+    auto listed = listed_.find(key);
+    if (listed == listed_.end()) {
+      EntryNameSet names;
+      std::vector<win::DirectoryEntry> entries;
+      if (win::ListDirectory(key, entries)) {
+        for (const win::DirectoryEntry& entry : entries) {
+          static_cast<void>(names.Add(TqPath(vendra::tqs::TqPathComponent(vendra::tqs::UTF8ToTqString(entry.name)))));
+        }
+      }
+      listed = listed_.emplace(key, std::move(names)).first;
+    }
+    const TqPath name(path.GetComponent(i));
+    const TqPath there = listed->second.ClashOf(name);
+    if (there.Size() == 0) return false;  // not on the disk: neither is anything below it
+    if (!(there == name)) return true;
+    folder.Append(path.GetComponent(i));
+  }
+  return false;
+}
+
 SmartPtr<OutputStream> DirectoryPackageWriter::OpenOutputStream(const TqPath& path, bool,
                                                                 const EntryInfo* info) {
   TqFile target;
   // The folder must stand before the entry's place in it can be checked.
   if (!folder_ || !folder_->MakeDirectory(true) || !EntryFile(*folder_, path, &target)) return nullptr;
-  if (!target.Exists() && !target.MakeFile(true)) return nullptr;
+  if (ClashesOnDisk(path) || !written_.Add(path)) return nullptr;
+  if (!target.Exists() && !target.MakeFile(true)) {
+    written_.Remove(path);
+    return nullptr;
+  }
   if (info != nullptr) {
     if (info->type != 0) target.SetAttribute(TqOSTypeAttribute::kType, info->type);
     if (info->creator != 0) target.SetAttribute(TqOSTypeAttribute::kCreator, info->creator);
@@ -135,11 +163,16 @@ SmartPtr<OutputStream> DirectoryPackageWriter::OpenOutputStream(const TqPath& pa
 Result DirectoryPackageWriter::RemoveEntry(const TqPath& path) {
   TqFile file;
   if (!folder_ || !EntryFile(*folder_, path, &file)) return kResultFailed;
-  return file.Exists() && file.Delete() ? kResultOk : kResultFailed;
+  if (!file.Exists() || !file.Delete()) return kResultFailed;
+  written_.Remove(path);
+  listed_.clear();  // the name left the disk
+  return kResultOk;
 }
 
 Result DirectoryPackageWriter::Commit() {
   folder_.reset();
+  written_.Clear();
+  listed_.clear();
   return kResultOk;
 }
 

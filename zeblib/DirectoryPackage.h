@@ -7,13 +7,19 @@
 //
 // The writer lands every change at once: there is nothing to commit and
 // nothing Abort can undo. An entry's modification time is applied when its
-// output stream is released, after the data is written.
+// output stream is released, after the data is written. It refuses a name
+// that matches one it wrote before, or one already in the folder, without
+// regard to case but spelled otherwise (EntryNames.h): every lookup in a job
+// bag would find only one of the two.
 #ifndef ZEBLIB_DIRECTORYPACKAGE_H_
 #define ZEBLIB_DIRECTORYPACKAGE_H_
 
+#include <map>
 #include <optional>
+#include <string>
 
 #include "platform/tqs/TqFile.h"
+#include "zeblib/EntryNames.h"
 #include "zeblib/PackageReader.h"
 #include "zeblib/PackageWriter.h"
 
@@ -49,7 +55,8 @@ class DirectoryPackageWriter : public PackageWriter {
   // kResultFailed when a folder is already held (also after a Create that
   // failed). The folder is not made here, and the mime type is not used.
   Result Create(const URI& uri, const vendra::tqs::TqString& mimeType) override;
-  // Compression is not used. Null without a folder or for a bad path.
+  // Compression is not used. Null without a folder, for a bad path, and for
+  // a name that clashes with one written before or one in the folder.
   SmartPtr<OutputStream> OpenOutputStream(const TqPath& path, bool compress,
                                           const EntryInfo* info) override;
   void Abort() override {}
@@ -59,7 +66,14 @@ class DirectoryPackageWriter : public PackageWriter {
   Result Commit() override;
 
  private:
+  // False when `path`, or a folder on its way, is in the folder on the disk
+  // under another spelling that matches it without regard to case.
+  bool ClashesOnDisk(const TqPath& path);
+
   std::optional<TqFile> folder_;
+  EntryNameSet written_;
+  // Each folder is listed once: the names in it, keyed without regard to case.
+  std::map<std::string, EntryNameSet> listed_;
 };
 
 }  // namespace zeblib

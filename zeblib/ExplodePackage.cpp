@@ -1,5 +1,6 @@
 #include "zeblib/ExplodePackage.h"
 
+#include "zeblib/EntryNames.h"
 #include "zeblib/ExplodeTargets.h"
 #include "zeblib/JobBagImpl.h"
 #include "zeblib/PackageUtils.h"
@@ -146,9 +147,13 @@ struct CopyWalk {
   const TqFile* destFolder;
   DestinationGuard guard;
   bool refused = false;
+  EntryNameSet copied{};
 };
 
 Result CopyFile(CopyWalk& walk, const TqPath& entry) {
+  // Two names that differ only in case would leave one entry that both
+  // lookups find.
+  if (!walk.copied.Add(entry)) return kResultInvalidArgument;
   EntryInfo info;
   if (walk.source->GetEntryInfo(entry, &info).Failed()) info.time = 0;
   SmartPtr<InputStream> input = walk.source->OpenInputStream(entry);
@@ -189,6 +194,7 @@ Result CopyLevel(CopyWalk& walk, const TqPath& folder) {
 Result ExplodePackage(JobBagPackage* package, const TqFile& dest, ExplodeLocationResolver* locationResolver,
                       ExplodeConflictResolver* conflictResolver) {
   if (!package) return kResultFailed;
+  if (package->GetNameClash().Size() != 0) return kResultInvalidArgument;
   SmartPtr<JobBagImpl> source;
   if (SmartPtr<InputStream> manifest = package->OpenInputStream(GetDefaultManifestPath())) {
     source = JobBagImpl::FromManifestStream(manifest.Get());
@@ -237,6 +243,7 @@ Result CopyPackage(JobBagPackage* source, const TqPath& skip, PackageUpdater* de
 Result CopyPackageEntries(JobBagPackage* source, const TqPath& folder, const TqPath& skip, PackageUpdater* dest,
                           PathSetNoCase* used, const TqFile* destFolder) {
   if (!source || !dest) return kResultFailed;
+  if (source->GetNameClash().Size() != 0) return kResultInvalidArgument;
   CopyWalk walk{source, skip, dest, used, destFolder, DestinationGuard(destFolder ? *destFolder : TqFile())};
   if (destFolder) {
     destFolder->MakeDirectory(true);

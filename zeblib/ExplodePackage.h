@@ -24,7 +24,8 @@ class JobBagImpl;
 
 // Writes the package's manifest (or a new, empty one when it does not read)
 // as dest/Manifest.fvjb, then explodes every other file entry below `dest`.
-// kResultCancelled when the conflict resolver says stop.
+// kResultCancelled when the conflict resolver says stop; kResultInvalidArgument,
+// writing nothing, for a package holding names that differ only in case.
 Result ExplodePackage(JobBagPackage* package, const TqFile& dest, ExplodeLocationResolver* locationResolver,
                       ExplodeConflictResolver* conflictResolver);
 
@@ -39,7 +40,9 @@ Result ExplodePackageEntries(JobBagPackage* package, const TqFile& dest, const T
 bool IsManifestOrShadowEntry(JobBagPackage* package, const TqPath& path);
 
 // Copies every file entry except `skip` (empty: the default manifest path)
-// into `dest`, recording the copied paths in `used` when given. When `dest`
+// into `dest`, recording the copied paths in `used` when given.
+// kResultInvalidArgument for a package holding names that differ only in
+// case, which `dest` could not hold apart. When `dest`
 // writes into a folder, give it as `destFolder`: entries that would land on
 // a link or outside it are then skipped and reported.
 Result CopyPackage(JobBagPackage* source, const TqPath& skip, PackageUpdater* dest, PathSetNoCase* used,

@@ -50,6 +50,11 @@ class JobBagPackage : public RefCountedObject {
   virtual TqPath GetManifestPath() const = 0;
   // A new reader of the package's form, owned by the caller.
   virtual PackageReader* CreateReader() const = 0;
+  // The first entry path whose name (or one of its folders) the tree could
+  // not keep apart from another one that differs from it only in case; empty
+  // when there is none. The tree shows one of the two, so a copy of such a
+  // package would lose the other.
+  virtual TqPath GetNameClash() const { return TqPath(); }
 };
 
 }  // namespace zeblib

@@ -29,6 +29,7 @@ Result JobBagPackageImpl::Open(const URI& uri) {
 void JobBagPackageImpl::RebuildTree() {
   root_.children.clear();
   root_.index.clear();
+  name_clash_ = TqPath();
   if (!reader_) return;
   PackageEnumerator enumerator(*this);
   try {

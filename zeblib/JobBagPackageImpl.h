@@ -60,6 +60,7 @@ class JobBagPackageImpl : public JobBagPackage {
   Result RemoveEntry(const TqPath& path) override;
   Result EndUpdate(bool commit) override;
   TqPath GetManifestPath() const override { return manifest_path_; }
+  TqPath GetNameClash() const override { return name_clash_; }
 
  private:
   friend class PackageEnumerator;
@@ -76,6 +77,7 @@ class JobBagPackageImpl : public JobBagPackage {
   URI uri_;
   TqPath manifest_path_;
   Node root_;
+  TqPath name_clash_;
 };
 
 template <class Traits>

@@ -18,6 +18,8 @@ bool PackageEnumerator::OnEntry(const TqPath& path) {
       next = child.get();
       node->index.emplace(next->name, next);
       node->children.push_back(std::move(child));
+    } else if (!(next->name == component.Get()) && package_.name_clash_.Size() == 0) {
+      package_.name_clash_ = path;
     }
     node = next;
   }

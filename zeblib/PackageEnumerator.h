@@ -24,7 +24,8 @@ class PackageEnumerator : public PackageReader::Enumerator {
   explicit PackageEnumerator(JobBagPackageImpl& package) : package_(package) {}
 
   // Adds every component of the path below the root, sharing the nodes of
-  // names that differ only in case. Always asks for more.
+  // names that differ only in case; the first path that met a node spelled
+  // otherwise becomes the package's name clash. Always asks for more.
   bool OnEntry(const TqPath& path) override;
 
  private:

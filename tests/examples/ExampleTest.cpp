@@ -201,6 +201,30 @@ TEST_F(ExampleTest, EveryFileLandsWholeOrIsListedAsSkipped) {
   }
 }
 
+// Two names that differ only in case cannot both be in a job bag: the run
+// stops at the second, naming both, and packages nothing.
+TEST_F(ExampleTest, NamesThatDifferOnlyInCaseStopTheRun) {
+  const struct {
+    const char* name;
+    std::vector<std::string> files;
+    std::string err;
+  } cases[] = {
+      {"files", {"A.txt", "a.txt"}, "a.txt: the name assets/a.txt differs only in case from assets/A.txt"},
+      {"folders", {"Dir/x.txt", "dir/y.txt"}, "y.txt: the name assets/dir/y.txt differs only in case from assets/Dir"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path base = dir() / c.name;
+    for (const std::string& file : c.files) WriteFile(base / "src" / file, file);
+    ExampleRun run = Run(Quote(base / "src"), base / "tmp");
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_EQ(run.err.rfind("jobbag_example: 1. adding " + (base / "src").string() + "/", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("[kResultInvalidArgument]\n"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(run.work / "job.ucf"));
+  }
+}
+
 // A file that cannot be read stops the run with its name and the system's
 // reason; it is never packaged empty.
 TEST_F(ExampleTest, AnUnreadableFileStopsTheRunWithTheReason) {
