@@ -1,10 +1,9 @@
 #include "zeblib/DirectoryPackage.h"
 
-#include <sys/stat.h>
-
 #include <utility>
 #include <vector>
 
+#include "platform/tqs/CoreFileUtils.h"
 #include "platform/win/WinCalls.h"
 #include "zeblib/ExplodeTargets.h"
 #include "zeblib/PackageUtils.h"
@@ -13,14 +12,15 @@
 namespace zeblib {
 namespace {
 
+using vendra::tqs::CoreFileUtils;
+using vendra::tqs::TqFileKind;
 using vendra::tqs::TqOSTypeAttribute;
 using vendra::tqs::TqTimeAttribute;
 
 // A missing path, or a plain file or folder; links are no part of a package.
 bool IsPlainOrMissing(const TqFile& file) {
-  struct stat st;
-  if (::lstat(file.GetUTF8Path().c_str(), &st) != 0) return true;
-  return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+  TqFileKind kind = CoreFileUtils::GetFileKind(file);
+  return kind == TqFileKind::kMissing || kind == TqFileKind::kFile || kind == TqFileKind::kFolder;
 }
 
 // The file of an entry, or false for a path that could leave the folder: by

@@ -26,18 +26,6 @@ struct ExplodeWalk {
 
 TqPath Join(const TqPath& folder, const TqPath& name) { return folder.IsEmpty() ? name : folder + name; }
 
-// "Manifest.fvjb" in any case: on a case-insensitive disk any of them would
-// overwrite the exploded manifest.
-bool IsManifestName(const TqPath& name) {
-  return CompareNoCase(name.GetPath(kTqPathSlash), GetDefaultManifestPath().GetPath(kTqPathSlash)) == 0;
-}
-
-uint64_t ModificationTime(const TqFile& file) {
-  uint64_t time = 0;
-  file.GetAttribute(TqTimeAttribute::kModified, time);
-  return time;
-}
-
 // The reference of an asset written to `target`: relative to the folder that
 // stands for the package root, or the target's URI when it lies outside.
 bool NewReference(const TqFile& top, const TqFile& target, TqString& reference) {
@@ -85,7 +73,7 @@ Result ExplodeFile(ExplodeWalk& walk, const TqPath& entry, TqFile target, bool s
   if (walk.conflictResolver && target.Exists()) {
     TqFile out;
     int32_t answer =
-        walk.conflictResolver->ResolveConflict(id, entry, info.time, target, ModificationTime(target), out);
+        walk.conflictResolver->ResolveConflict(id, entry, info.time, target, GetFileModificationTime(target), out);
     if (answer == kConflictStop) return kResultCancelled;
     if (answer == kConflictUseFile) {
       target = out;
@@ -131,7 +119,7 @@ Result ExplodeLevel(ExplodeWalk& walk, const TqFile& dest, const TqPath& folder)
     Result result;
     if (walk.package->HasChildren(entry)) {
       result = ExplodeLevel(walk, target, entry);
-    } else if (!IsManifestName(name)) {
+    } else if (!IsDefaultManifestPath(name)) {
       result = ExplodeFile(walk, entry, target, shadowLevel);
     }
     if (result.Failed()) return result;

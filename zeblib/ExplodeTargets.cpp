@@ -1,12 +1,5 @@
 #include "zeblib/ExplodeTargets.h"
 
-#include <fcntl.h>
-#include <limits.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/tqs/CoreFileUtils.h"
 #include "zeblib/FileStream.h"
 #include "zeblib/PackageUtils.h"
@@ -15,19 +8,7 @@ namespace zeblib {
 namespace {
 
 using vendra::tqs::CoreFileUtils;
-
-bool RealPath(const std::string& path, std::string& out) {
-  char buffer[PATH_MAX];
-  if (::realpath(path.c_str(), buffer) == nullptr) return false;
-  out = buffer;
-  return true;
-}
-
-bool HasPrefixFolder(const std::string& path, const std::string& folder) {
-  if (path == folder) return true;
-  if (folder == "/") return !path.empty() && path[0] == '/';
-  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
-}
+using vendra::tqs::TqFileKind;
 
 bool IsPrefixPath(const TqPath& folder, const TqPath& path) {
   if (path.Size() < folder.Size()) return false;
@@ -52,7 +33,7 @@ bool IsSafeEntryPath(const TqPath& path) {
 }
 
 void DestinationGuard::Resolve() {
-  if (!RealPath(top_.GetUTF8Path(), top_real_)) top_real_.clear();
+  if (!CoreFileUtils::ResolveLinks(top_, top_real_)) top_real_ = TqFile();
 }
 
 bool DestinationGuard::Inside(const TqFile& path) const {
@@ -60,16 +41,15 @@ bool DestinationGuard::Inside(const TqFile& path) const {
   TqPath absolute = CoreFileUtils::AbsolutePath(path);
   if (top.Size() == 0 && top.IsRelative()) return false;
   if (!IsPrefixPath(top, absolute)) return false;
-  if (top_real_.empty()) return false;
+  if (!top_real_.HasPath()) return false;
   // The deepest part of the path that exists decides where it really is.
   TqFile existing{absolute};
-  struct stat st;
-  while (existing.HasPath() && ::lstat(existing.GetUTF8Path().c_str(), &st) != 0) {
+  while (existing.HasPath() && CoreFileUtils::GetFileKind(existing) == TqFileKind::kMissing) {
     if (!existing.HasParentPath()) return false;
     existing = TqFile(existing.GetParentPath());
   }
-  std::string real;
-  return RealPath(existing.GetUTF8Path(), real) && HasPrefixFolder(real, top_real_);
+  TqFile real;
+  return CoreFileUtils::ResolveLinks(existing, real) && IsPrefixPath(top_real_.GetPath(), real.GetPath());
 }
 
 bool DestinationGuard::AdmitsFolder(const TqFile& folder) const { return Inside(folder); }
@@ -79,27 +59,15 @@ bool DestinationGuard::AdmitsFile(const TqFile& file) const {
 }
 
 bool DestinationGuard::IsPlainFileOrMissing(const TqFile& file) {
-  struct stat st;
   if (!file.HasPath()) return false;
-  if (::lstat(file.GetUTF8Path().c_str(), &st) != 0) return true;
-  return S_ISREG(st.st_mode);
+  TqFileKind kind = CoreFileUtils::GetFileKind(file);
+  return kind == TqFileKind::kMissing || kind == TqFileKind::kFile;
 }
 
 SmartPtr<OutputStream> OpenFileForWritingNoFollow(const TqFile& file) {
   if (!file.HasParentPath() || !TqFile(file.GetParentPath()).MakeDirectory(true)) return nullptr;
-  // O_NONBLOCK keeps a FIFO planted at the name from blocking the open.
-  int fd = ::open(file.GetUTF8Path().c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
-    ::close(fd);
-    return nullptr;
-  }
-  std::FILE* stream = ::fdopen(fd, "wb");
-  if (stream == nullptr) {
-    ::close(fd);
-    return nullptr;
-  }
+  std::FILE* stream = CoreFileUtils::OpenForWritingNoFollow(file);
+  if (stream == nullptr) return nullptr;
   return MakeSmart<FileOutputStream>(stream);
 }
 

@@ -5,7 +5,6 @@
 #ifndef ZEBLIB_EXPLODETARGETS_H_
 #define ZEBLIB_EXPLODETARGETS_H_
 
-#include <string>
 
 #include "platform/tqs/TqFile.h"
 #include "platform/tqs/TqPath.h"
@@ -45,7 +44,7 @@ class DestinationGuard {
   bool Inside(const TqFile& path) const;
 
   TqFile top_;
-  std::string top_real_;
+  TqFile top_real_;  // the destination with its links resolved; empty until Resolve finds it
 };
 
 // An output stream on `file`, created or truncated, that never follows a

@@ -5,7 +5,7 @@
 namespace zeblib {
 
 FileHandle::~FileHandle() {
-  if (file_) std::fclose(file_);
+  if (file_ && owned_) std::fclose(file_);
 }
 
 bool FileHandle::Seek(int32_t offset, uint32_t origin) {
@@ -29,7 +29,7 @@ uint32_t FileHandle::Write(const void* buffer, uint32_t count) {
 
 bool FileHandle::Failed() const { return std::ferror(file_) != 0; }
 
-FileOutputStream::FileOutputStream(std::FILE* file) : handle_(file) {
+FileOutputStream::FileOutputStream(std::FILE* file, FileOwnership ownership) : handle_(file, ownership) {
   std::setvbuf(file, nullptr, _IONBF, 0);
 }
 

@@ -1,5 +1,6 @@
 // FileInputStream and FileOutputStream: streams over a C library FILE, which
-// each owns and closes when destroyed.
+// each owns and closes when destroyed, unless it was handed in borrowed (a
+// file that its lender syncs and closes, as CoreFileUtils::ReplaceFile does).
 //
 // Both share one implementation (FileHandle). Seek takes origin 1 as the
 // current position, 2 as the end and any other value as the beginning.
@@ -16,10 +17,13 @@
 
 namespace zeblib {
 
-// Owns one open FILE; the operations both file streams share.
+// Whether a file stream closes its FILE.
+enum class FileOwnership { kOwned, kBorrowed };
+
+// Holds one open FILE; the operations both file streams share.
 class FileHandle {
  public:
-  explicit FileHandle(std::FILE* file) : file_(file) {}
+  FileHandle(std::FILE* file, FileOwnership ownership) : file_(file), owned_(ownership == FileOwnership::kOwned) {}
   ~FileHandle();
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
@@ -33,12 +37,13 @@ class FileHandle {
 
  private:
   std::FILE* file_;
+  bool owned_;
 };
 
 class FileInputStream : public InputStream {
  public:
   // Takes ownership of `file`, opened for reading.
-  explicit FileInputStream(std::FILE* file) : handle_(file) {}
+  explicit FileInputStream(std::FILE* file) : handle_(file, FileOwnership::kOwned) {}
 
   bool Seek(int32_t offset, uint32_t origin) override { return handle_.Seek(offset, origin); }
   int32_t Tell() override { return handle_.Tell(); }
@@ -51,8 +56,9 @@ class FileInputStream : public InputStream {
 
 class FileOutputStream : public OutputStream {
  public:
-  // Takes ownership of `file`, opened for writing, and turns its buffering off.
-  explicit FileOutputStream(std::FILE* file);
+  // Takes `file`, opened for writing and not yet written, and turns its
+  // buffering off.
+  explicit FileOutputStream(std::FILE* file, FileOwnership ownership = FileOwnership::kOwned);
 
   bool Seek(int32_t offset, uint32_t origin) override { return handle_.Seek(offset, origin); }
   int32_t Tell() override { return handle_.Tell(); }

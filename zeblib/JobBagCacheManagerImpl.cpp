@@ -1,16 +1,13 @@
 #include "zeblib/JobBagCacheManagerImpl.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cstdio>
 #include <new>
 #include <string>
 
-#include "platform/win/WinCalls.h"
+#include "platform/tqs/CoreFileUtils.h"
+#include "zeblib/FileStream.h"
 #include "zeblib/JobBagCacheXMLHandler.h"
+#include "zeblib/PackageUtils.h"
 #include "zeblib/RollbackGuard.h"
 #include "zeblib/StreamFactories.h"
 #include "zeblib/XMLWriter.h"
@@ -19,40 +16,6 @@ namespace zeblib {
 namespace {
 
 JobBagCacheManager* g_instance = nullptr;
-
-// An output stream over a file descriptor whose close is checked, so that a
-// cache file is renamed into place only when every byte reached the disk.
-class CheckedFileOutputStream : public OutputStream {
- public:
-  explicit CheckedFileOutputStream(int fd) : fd_(fd) {}
-  ~CheckedFileOutputStream() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  bool Seek(int32_t, uint32_t) override { return false; }
-  int32_t Tell() override { return -1; }
-  uint32_t Write(const void* buffer, uint32_t count) override {
-    const char* bytes = static_cast<const char*>(buffer);
-    uint32_t done = 0;
-    while (fd_ >= 0 && done < count) {
-      ssize_t n = ::write(fd_, bytes + done, count - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<uint32_t>(n);
-    }
-    return done;
-  }
-  // Flushes to the disk and closes; false when either fails.
-  bool Close() {
-    bool ok = ::fsync(fd_) == 0;
-    ok = ::close(fd_) == 0 && ok;
-    fd_ = -1;
-    return ok;
-  }
-
- private:
-  int fd_;
-};
 
 // XML cannot carry these even as character references; the writer would
 // drop them, and the path read back would name another folder.
@@ -63,34 +26,6 @@ bool CanBeWritten(const TqString& text) {
     }
   }
   return true;
-}
-
-uint64_t ModificationTime(const TqFile& file) {
-  uint64_t time = 0;
-  file.GetAttribute(vendra::tqs::TqTimeAttribute::kModified, time);
-  return time;
-}
-
-// Other processes notice a new version of the cache file only by a changed
-// modification time, and two writes within one tick of the file-system clock
-// would share one. So a new version is dated strictly after the one it
-// replaces.
-bool FollowsInTime(const std::string& next, const std::string& current) {
-  struct stat now, before;
-  if (::stat(current.c_str(), &before) != 0) return true;  // nothing to follow
-  if (::stat(next.c_str(), &now) != 0) return false;
-  auto later = [](const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
-  };
-  if (later(now.st_mtim, before.st_mtim)) return true;
-  struct timespec times[2] = {before.st_mtim, before.st_mtim};
-  times[1].tv_nsec += 1000;  // the smallest step every time format keeps
-  if (times[1].tv_nsec >= 1000000000) {
-    times[1].tv_nsec -= 1000000000;
-    times[1].tv_sec += 1;
-  }
-  times[0] = times[1];
-  return ::utimensat(AT_FDCWD, next.c_str(), times, 0) == 0;
 }
 
 }  // namespace
@@ -108,20 +43,19 @@ void JobBagCacheManager::DestroyInstance() {
 }
 
 TqFile JobBagCacheManagerImpl::DefaultCacheFile() {
-  std::string folder;
-  if (!win::GetAppDataFolder(folder, true)) return TqFile();
-  TqFile file{vendra::tqs::UTF8ToTqString(folder)};
+  TqFile file;
+  if (!vendra::tqs::CoreFileUtils::UserDataFolder(true, file)) return TqFile();
   for (const char* name : kCacheFolderNames) {
     file.AppendName(TqString(name));
-    // The folder may already be there; anything else shows at the first write.
-    ::mkdir(file.GetUTF8Path().c_str(), 0700);
+    // A folder that cannot be made shows at the first write.
+    static_cast<void>(vendra::tqs::CoreFileUtils::MakePrivateFolder(file));
   }
   file.AppendName(TqString(kCacheFileName));
   return file;
 }
 
 void JobBagCacheManagerImpl::ReloadIfChanged() {
-  uint64_t time = ModificationTime(cache_file_);
+  uint64_t time = GetFileModificationTime(cache_file_);
   if (time == 0) {
     open_.clear();
     packaged_.clear();
@@ -135,7 +69,7 @@ void JobBagCacheManagerImpl::ReloadIfChanged() {
   open_.clear();
   packaged_.clear();
   JobBagCacheXMLHandler handler(&open_, &packaged_);
-  if (parser->Parse(stream.Get(), &handler) && handler.RootSeen()) read_time_ = ModificationTime(cache_file_);
+  if (parser->Parse(stream.Get(), &handler) && handler.RootSeen()) read_time_ = GetFileModificationTime(cache_file_);
 }
 
 uint32_t JobBagCacheManagerImpl::GetOpenJobBagCount() {
@@ -245,18 +179,14 @@ Result JobBagCacheManagerImpl::WriteCacheFile(OutputStream* stream) {
 
 Result JobBagCacheManagerImpl::SaveCacheFile() {
   if (!cache_file_.HasParentPath()) return kResultFailed;
-  std::string target = cache_file_.GetUTF8Path();
-  std::string temp = TqFile(cache_file_.GetParentPath()).GetUTF8Path() + "/." + kCacheFileName + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) return kResultFailed;
-  SmartPtr<CheckedFileOutputStream> stream = MakeSmart<CheckedFileOutputStream>(fd);
-  bool ok = WriteCacheFile(stream.Get()).IsOk();
-  ok = stream->Close() && ok;
-  if (!ok || !FollowsInTime(temp, target) || ::rename(temp.c_str(), target.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return kResultFailed;
-  }
-  read_time_ = ModificationTime(cache_file_);
+  // Private, as the folders that hold it: it lists what the user works on.
+  bool saved = vendra::tqs::CoreFileUtils::ReplaceFile(
+      cache_file_, vendra::tqs::TqNewFileMode::kPrivate, false, [this](std::FILE* handle) {
+        SmartPtr<OutputStream> stream = MakeSmart<FileOutputStream>(handle, FileOwnership::kBorrowed);
+        return WriteCacheFile(stream.Get()).IsOk();
+      });
+  if (!saved) return kResultFailed;
+  read_time_ = GetFileModificationTime(cache_file_);
   return kResultOk;
 }
 

@@ -4,8 +4,6 @@
 // Package never loses the edited folder: the finished package is moved into
 // place first, and only then is the exploded copy forgotten and, when asked,
 // deleted. A temporary package file is removed on every path that fails.
-#include <stdlib.h>
-
 #include <memory>
 #include <string>
 
@@ -63,10 +61,6 @@ TqPath ExternalPath(const TqString& name) {
   return path;
 }
 
-bool IsManifestPath(const TqPath& path) {
-  return CompareNoCase(path.GetPath(kTqPathSlash), GetDefaultManifestPath().GetPath(kTqPathSlash)) == 0;
-}
-
 // "external/<name>", made unique without regard to case, then offered to the
 // resolver; answers that are empty, in use or could leave the package are
 // asked again. A folder "External" already in the package is joined under
@@ -77,10 +71,7 @@ TqPath ChooseEntryPath(const TqFile& file, const TqString& id, const URI& asset,
   TqPathComponent name = file.GetName();
   TqPath proposal = names.SpelledAsTaken(ExternalPath(name.Get()));
   for (int counter = 2; used.count(proposal) != 0 || names.ClashOf(proposal).Size() != 0; ++counter) {
-    TqString numbered = name.GetBase();
-    numbered.Append(std::to_string(counter).c_str());
-    if (!name.GetExtension().IsEmpty()) numbered.Append(u'.').Append(name.GetExtension());
-    proposal = names.SpelledAsTaken(ExternalPath(numbered));
+    proposal = names.SpelledAsTaken(ExternalPath(NumberedName(name, counter)));
   }
   int32_t status = kPackageLocationFirst;
   for (int asked = 0; resolver && asked < kMaxResolverQuestions; ++asked) {
@@ -88,7 +79,7 @@ TqPath ChooseEntryPath(const TqFile& file, const TqString& id, const URI& asset,
     if (!resolver->ResolveLocation(status, id, asset, proposal, out)) break;
     if (out.IsEmpty()) {
       status = kPackageLocationEmpty;
-    } else if (used.count(out) != 0 || names.ClashOf(out).Size() != 0 || IsManifestPath(out) ||
+    } else if (used.count(out) != 0 || names.ClashOf(out).Size() != 0 || IsDefaultManifestPath(out) ||
                !IsSafeEntryPath(out) || !IsValidPackagePath(out)) {
       status = kPackageLocationInUse;
     } else {
@@ -174,8 +165,7 @@ Result WritePackage(PackageWalk& walk, const PackageOptions& options) {
 bool IsHomeOrRoot(const TqFile& folder) {
   TqPath absolute = CoreFileUtils::AbsolutePath(folder);
   if (absolute.Size() == 0) return true;
-  const char* home = getenv("HOME");
-  return home && CoreFileUtils::PathsEquivalent(folder, TqFile(vendra::tqs::UTF8ToTqString(home)), true);
+  return CoreFileUtils::PathsEquivalent(folder, CoreFileUtils::UserHomeFolder(), true);
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
 #include "zeblib/JobBagExporterImpl.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <string>
 #include <utility>
 
+#include "platform/tqs/CoreFileUtils.h"
 #include "zeblib/Manifest.h"
 #include "zeblib/PackageFactories.h"
 #include "zeblib/PackageUtils.h"
@@ -24,14 +22,8 @@ bool SameNameNoCase(const TqPath& a, const TqPath& b) {
 // file system and is atomic.
 bool CreateTempFileBeside(const TqFile& file, TqFile& temp) {
   if (!file.HasParentPath()) return false;
-  TqFile folder(file.GetParentPath());
-  if (!folder.MakeDirectory(true)) return false;
-  std::string pattern = folder.GetUTF8Path() + "/." + vendra::tqs::ToUTF8(file.GetNameStr()) + ".XXXXXX";
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return false;
-  ::close(fd);
-  temp = TqFile(vendra::tqs::UTF8ToTqString(pattern));
-  return true;
+  return TqFile(file.GetParentPath()).MakeDirectory(true) &&
+         vendra::tqs::CoreFileUtils::CreateTempFileBeside(file, temp);
 }
 
 }  // namespace

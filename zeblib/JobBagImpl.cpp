@@ -1,16 +1,10 @@
 #include "zeblib/JobBagImpl.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <utility>
 
+#include "platform/tqs/CoreFileUtils.h"
 #include "zeblib/FileStream.h"
 #include "zeblib/JobBagPackageImpl.h"
 #include "zeblib/Manifest.h"
@@ -39,44 +33,23 @@ bool IsInsideAssetText(const TqString& text) {
   return IsUsableEntryPath(EntryPath(text));
 }
 
-// Replaces a manifest file whole: the new one is written beside it and
-// renamed over it, so that a write cut short (a full disk) leaves the old
-// manifest as it was. A link is followed only where the caller chose the
-// file; inside a job bag's folder it is replaced, never written through.
+// Replaces a manifest file whole, so that a write cut short (a full disk)
+// leaves the old manifest as it was. A link is followed only where the caller
+// chose the file; inside a job bag's folder it is replaced, never written
+// through.
 Result ReplaceManifestFile(const JobBag& jobBag, const TqFile& file, bool followLink) {
-  std::string target = file.GetUTF8Path();
-  char real[PATH_MAX];
-  if (followLink && ::realpath(target.c_str(), real) != nullptr) target = real;
-  struct stat st;
-  bool existed = ::lstat(target.c_str(), &st) == 0;
-  if (existed && S_ISDIR(st.st_mode)) return kResultNoStream;
-  size_t slash = target.rfind('/');
-  if (slash == std::string::npos || slash + 1 == target.size()) return kResultNoStream;
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temp = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + "." + std::to_string(::getpid()) + "." +
-           std::to_string(attempt);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return kResultNoStream;
-  }
-  if (fd < 0) return kResultNoStream;
-  if (existed && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
-  std::FILE* handle = ::fdopen(fd, "wb");
-  if (handle == nullptr) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return kResultNoStream;
-  }
-  Result result;
-  {
-    SmartPtr<OutputStream> stream = MakeSmart<FileOutputStream>(handle);  // unbuffered: short writes show
-    result = WriteManifest(&jobBag, stream.Get());
-    if (result.IsOk() && ::fsync(fd) != 0) result = kResultIOError;
-  }
-  if (result.IsOk() && ::rename(temp.c_str(), target.c_str()) != 0) result = kResultIOError;
-  if (result.Failed()) ::unlink(temp.c_str());
-  return result;
+  bool started = false;
+  Result written;
+  bool replaced = vendra::tqs::CoreFileUtils::ReplaceFile(
+      file, vendra::tqs::TqNewFileMode::kUmask, followLink, [&](std::FILE* handle) {
+        started = true;
+        SmartPtr<OutputStream> stream = MakeSmart<FileOutputStream>(handle, FileOwnership::kBorrowed);
+        written = WriteManifest(&jobBag, stream.Get());
+        return written.IsOk();
+      });
+  if (replaced) return kResultOk;
+  if (!started) return kResultNoStream;
+  return written.Failed() ? written : kResultIOError;
 }
 
 Result CommitIfSaved(JobBagImpl& jobBag, RollbackGuard& guard) {
@@ -144,8 +117,12 @@ Result JobBagImpl::AddAsset(const TqString& id, const TqString& asset, bool copy
   if (package_ && HasStorage()) {
     result = AddPackageAsset(Entry{id, asset, userCategory}, copy);
   } else {
+    ForgetReferenceIndex();
     entries_.push_back({id, asset, userCategory});
-    RollbackGuard guard([this] { entries_.pop_back(); });
+    RollbackGuard guard([this] {
+      ForgetReferenceIndex();
+      entries_.pop_back();
+    });
     if (HasStorage()) result = WriteManifestOut();
     if (result.IsOk()) guard.Commit();
   }
@@ -165,8 +142,12 @@ Result JobBagImpl::AddPackageAsset(Entry entry, bool copy) {
   if (copy && !(input = CreateInputStreamForURI(source))) return kResultNoStream;
   if (Result begun = package_->BeginUpdate(); begun.Failed()) return begun;
   const TqPath path = EntryPath(entry.asset);
+  ForgetReferenceIndex();
   entries_.push_back(std::move(entry));
-  RollbackGuard guard([this] { entries_.pop_back(); });
+  RollbackGuard guard([this] {
+    ForgetReferenceIndex();
+    entries_.pop_back();
+  });
   Result result = copy ? CopyAssetIntoPackage(input.Get(), source, path) : kResultOk;
   if (result.IsOk()) result = WriteManifestOut();
   if (result.Failed()) {
@@ -205,12 +186,7 @@ Result JobBagImpl::PrepareAddedAsset(const TqString& asset, bool* copy, TqString
 
 TqString JobBagImpl::UniqueRootEntryName(const TqPathComponent& name) const {
   TqString candidate = name.Get();
-  TqString extension = name.GetExtension();
-  for (int counter = 2; IsRootNameTaken(candidate); ++counter) {
-    candidate = name.GetBase();
-    candidate.Append(TqString(std::to_string(counter)));
-    if (!extension.IsEmpty()) candidate.Append(u'.').Append(extension);
-  }
+  for (int counter = 2; IsRootNameTaken(candidate); ++counter) candidate = NumberedName(name, counter);
   return candidate;
 }
 
@@ -246,8 +222,12 @@ Result JobBagImpl::RemoveAsset(uint32_t index, bool deleteFromPackage) {
   bool manifestWritten = false;
   Result result;
   {
+    ForgetReferenceIndex();
     entries_.erase(entries_.begin() + index);
-    RollbackGuard guard([this, index, &removed] { entries_.insert(entries_.begin() + index, removed); });
+    RollbackGuard guard([this, index, &removed] {
+      ForgetReferenceIndex();
+      entries_.insert(entries_.begin() + index, removed);
+    });
     result = WriteRemoval(removed.asset, deleteFromPackage, &manifestWritten);
     if (result.IsOk()) guard.Commit();
   }
@@ -296,20 +276,17 @@ bool JobBagImpl::FindAssetById(const TqString& id, uint32_t* outIndex) const {
 }
 
 bool JobBagImpl::FindAssetByReference(const TqString& reference, uint32_t* outIndex) const {
-  auto find = [this, outIndex](const TqString& text) {
-    for (size_t i = 0; i < entries_.size(); ++i) {
-      if (CompareNoCase(entries_[i].asset, text) == 0) {
-        if (outIndex) *outIndex = static_cast<uint32_t>(i);
-        return true;
-      }
-    }
-    return false;
-  };
-  if (find(reference)) return true;
+  // Built on first use and kept until the list changes: an explode looks up
+  // every entry of the package.
+  if (!reference_index_) {
+    reference_index_.emplace();
+    for (size_t i = 0; i < entries_.size(); ++i) reference_index_->Add(static_cast<uint32_t>(i), entries_[i].asset);
+  }
+  if (reference_index_->Find(reference, outIndex)) return true;
   URI uri(reference);
   TqPath relative;
   return uri.Validate(nullptr) && base_ && base_->GetRelativePath(uri, &relative) &&
-         find(relative.GetPath(kTqPathSlash));
+         reference_index_->Find(relative.GetPath(kTqPathSlash), outIndex);
 }
 
 bool JobBagImpl::GetAsset(uint32_t index, TqString* id, TqString* asset,
@@ -333,7 +310,11 @@ Result JobBagImpl::SetAsset(uint32_t index, const TqString* id, const TqString* 
   if (id) entry.id = *id;
   if (asset) entry.asset = *asset;
   if (userCategory) entry.userCategory = *userCategory;
-  RollbackGuard guard([this, index, &old] { entries_[index] = old; });
+  if (asset && reference_index_) reference_index_->Replace(index, old.asset, *asset);
+  RollbackGuard guard([this, index, &old] {
+    if (reference_index_) reference_index_->Replace(index, entries_[index].asset, old.asset);
+    entries_[index] = old;
+  });
   return CommitIfSaved(*this, guard);
 }
 

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "zeblib/AssetReferenceIndex.h"
 #include "zeblib/JobBag.h"
 
 namespace zeblib {
@@ -74,6 +75,8 @@ class JobBagImpl : public JobBag {
   friend class ManifestHandler;
   friend class JobBag;
 
+  // Every change that adds, removes or moves list entries drops the index.
+  void ForgetReferenceIndex() { reference_index_.reset(); }
   bool HasStorage() const { return location_.has_value() || base_.has_value(); }
   // Writes the manifest where it goes (see the file comment).
   Result WriteManifestOut();
@@ -104,6 +107,8 @@ class JobBagImpl : public JobBag {
   std::optional<TqFile> local_folder_;
   SmartPtr<JobBagPackage> package_;
   std::vector<Entry> entries_;
+  // FindAssetByReference's index of entries_, while it is in step.
+  mutable std::optional<AssetReferenceIndex> reference_index_;
   std::vector<SmartPtr<OpenAction>> open_actions_;
   TqString role_;
   // A job bag created as a single package file: it has no updater, and its

@@ -29,15 +29,10 @@ bool IsNameChar(char32_t c) {
 bool IsValidParameterName(const TqString& name) {
   const std::u16string& units = name.Units();
   if (units.empty() || name == TqString("xmlns")) return false;
-  for (size_t i = 0; i < units.size(); ++i) {
-    char32_t c = units[i];
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 >= units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return false;
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-    } else if (c >= 0xDC00 && c <= 0xDFFF) {
-      return false;
-    }
-    if (!(i == 0 ? IsNameStartChar(c) : IsNameChar(c))) return false;
+  for (size_t i = 0; i < units.size();) {
+    const bool first = i == 0;
+    char32_t c = vendra::tqs::NextCodePoint(units, i);
+    if (vendra::tqs::IsSurrogate(c) || !(first ? IsNameStartChar(c) : IsNameChar(c))) return false;
   }
   return true;
 }

@@ -1,15 +1,11 @@
 #include "zeblib/PackageUtils.h"
 
-#include <langinfo.h>
-#include <locale.h>
-#include <stdlib.h>
-#include <string.h>
-#include <wctype.h>
-
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "platform/tqs/CoreFileUtils.h"
+#include "platform/tqs/TqLocale.h"
 #include "zeblib/DosDateTime.h"
 
 namespace zeblib {
@@ -17,10 +13,10 @@ namespace {
 
 using vendra::tqs::CoreFileUtils;
 using vendra::tqs::kTqPathSlash;
+using vendra::tqs::TqLocale;
 using vendra::tqs::TqOSTypeAttribute;
 using vendra::tqs::TqTimeAttribute;
 
-constexpr uint32_t kCopyBlockSize = 1024;
 constexpr uint16_t kZipItTag = 0x2705;
 
 uint32_t ReadBE32(const uint8_t* p) {
@@ -33,45 +29,16 @@ void AppendBE32(uint32_t v, std::vector<uint8_t>& out) {
 
 uint16_t ReadLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-// The character-type locale for case folding, made once and never freed. The
-// user's own when it knows more than ASCII, else the built-in UTF-8 one.
-locale_t FoldingLocale() {
-  static const locale_t folding = [] {
-    locale_t user = newlocale(LC_CTYPE_MASK, "", nullptr);
-    if (user != nullptr && strcmp(nl_langinfo_l(CODESET, user), "UTF-8") == 0) return user;
-    locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-    if (utf8 != nullptr) {
-      if (user != nullptr) freelocale(user);
-      return utf8;
-    }
-    return user != nullptr ? user : newlocale(LC_CTYPE_MASK, "C", nullptr);
-  }();
-  return folding;
-}
-
-locale_t NumericLocale() {
-  static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
-  return c;
-}
-
-// The code point at units[i], advancing i; a lone surrogate stands for itself.
-char32_t NextCodePoint(const std::u16string& units, size_t& i) {
-  char32_t c = units[i++];
-  if (c >= 0xD800 && c <= 0xDBFF && i < units.size() && units[i] >= 0xDC00 && units[i] <= 0xDFFF) {
-    c = 0x10000 + ((c - 0xD800) << 10) + (units[i++] - 0xDC00);
-  }
-  return c;
-}
-
 bool IsWhitespace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
 }  // namespace
 
-Result CopyStream(InputStream* input, OutputStream* output) {
+Result CopyStream(InputStream* input, OutputStream* output, uint32_t blockSize) {
   if (input == nullptr || output == nullptr) return kResultIOError;
-  auto buffer = std::make_unique<uint8_t[]>(kCopyBlockSize);  // zeroed
-  for (uint32_t n; (n = input->Read(buffer.get(), kCopyBlockSize)) != 0;) {
+  if (blockSize == 0) blockSize = kCopyBlockSize;
+  auto buffer = std::make_unique<uint8_t[]>(blockSize);  // zeroed
+  for (uint32_t n; (n = input->Read(buffer.get(), blockSize)) != 0;) {
     if (output->Write(buffer.get(), n) != n) return kResultIOError;
   }
   return input->ReadFailed() ? kResultIOError : kResultOk;
@@ -117,6 +84,18 @@ Result MoveFileURI(const URI& source, const URI& destination) {
 
 TqPath GetDefaultManifestPath() { return TqPath(TqString("Manifest.fvjb"), kTqPathSlash); }
 
+bool IsDefaultManifestPath(const TqPath& path) {
+  return CompareNoCase(path.GetPath(kTqPathSlash), GetDefaultManifestPath().GetPath(kTqPathSlash)) == 0;
+}
+
+TqString NumberedName(const TqPathComponent& name, int counter) {
+  TqString numbered = name.GetBase();
+  numbered.Append(TqString(std::to_string(counter)));
+  TqString extension = name.GetExtension();
+  if (!extension.IsEmpty()) numbered.Append(u'.').Append(extension);
+  return numbered;
+}
+
 bool GetMacTypeAndCreator(const URI& uri, uint32_t& type, uint32_t& creator) {
   TqFile file;
   uint32_t c = 0;
@@ -129,8 +108,12 @@ bool GetMacTypeAndCreator(const URI& uri, uint32_t& type, uint32_t& creator) {
 
 uint64_t GetFileModificationTime(const URI& uri) {
   TqFile file;
+  return uri.ToFile(file) ? GetFileModificationTime(file) : 0;
+}
+
+uint64_t GetFileModificationTime(const TqFile& file) {
   uint64_t time = 0;
-  if (uri.ToFile(file)) file.GetAttribute(TqTimeAttribute::kModified, time);
+  file.GetAttribute(TqTimeAttribute::kModified, time);
   return time;
 }
 
@@ -170,19 +153,26 @@ bool IsSafeRelativePath(const TqPath& path) {
 }
 
 int32_t CompareNoCase(const TqString& a, const TqString& b) {
-  locale_t folding = FoldingLocale();
   const std::u16string& x = a.Units();
   const std::u16string& y = b.Units();
   size_t i = 0;
   size_t j = 0;
   while (i < x.size() && j < y.size()) {
-    auto cx = static_cast<int64_t>(towlower_l(static_cast<wint_t>(NextCodePoint(x, i)), folding));
-    auto cy = static_cast<int64_t>(towlower_l(static_cast<wint_t>(NextCodePoint(y, j)), folding));
+    auto cx = static_cast<int64_t>(TqLocale::ToLower(vendra::tqs::NextCodePoint(x, i)));
+    auto cy = static_cast<int64_t>(TqLocale::ToLower(vendra::tqs::NextCodePoint(y, j)));
     if (cx != cy) return cx < cy ? -1 : 1;
   }
   if (i < x.size()) return 1;
   if (j < y.size()) return -1;
   return 0;
+}
+
+std::u32string FoldNoCase(const TqString& text) {
+  const std::u16string& units = text.Units();
+  std::u32string folded;
+  folded.reserve(units.size());
+  for (size_t i = 0; i < units.size();) folded.push_back(TqLocale::ToLower(vendra::tqs::NextCodePoint(units, i)));
+  return folded;
 }
 
 bool StringToDouble(const TqString& text, double& value) {
@@ -192,7 +182,7 @@ bool StringToDouble(const TqString& text, double& value) {
     if (c > 0xFF) return false;
     bytes.push_back(static_cast<char>(c));
   }
-  value = strtod_l(bytes.c_str(), nullptr, NumericLocale());
+  value = TqLocale::ParseDouble(bytes.c_str());
   return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/tqs/TqFile.h"
@@ -21,11 +22,15 @@
 
 namespace zeblib {
 
-// Copies the input to its end through one 1024-byte buffer. kResultIOError for
-// a missing stream, a short write, and a read that the stream reports as
-// failed (ReadFailed); a stream that cannot tell a failure from the end of its
-// data ends the copy there.
-Result CopyStream(InputStream* input, OutputStream* output);
+// The block CopyStream moves per call unless told otherwise.
+inline constexpr uint32_t kCopyBlockSize = 1024;
+
+// Copies the input to its end through one buffer of `blockSize` bytes (at
+// least 1). kResultIOError for a missing stream, a short write, and a read
+// that the stream reports as failed (ReadFailed); a stream that cannot tell a
+// failure from the end of its data ends the copy there. Large blocks save
+// calls on unbuffered file streams.
+Result CopyStream(InputStream* input, OutputStream* output, uint32_t blockSize = kCopyBlockSize);
 
 // The 20-byte ZipIt field: 05 27 10 00 "ZPIT", type and creator high byte
 // first, 4 zero bytes. False, and `field` untouched, when both codes are 0.
@@ -41,10 +46,17 @@ bool CreateTempFile(TqFile& out);
 Result MoveFileURI(const URI& source, const URI& destination);
 // "Manifest.fvjb", relative.
 TqPath GetDefaultManifestPath();
+// The default manifest path in any letter case: on a disk that ignores case,
+// any of them would take the manifest's place.
+bool IsDefaultManifestPath(const TqPath& path);
+// "name2.ext" for the name "name.ext" and 2 ("name2" without an extension):
+// the name a copy takes when the plain one is in use.
+TqString NumberedName(const TqPathComponent& name, int counter);
 // True when the file has a Mac type or creator that is not 0.
 bool GetMacTypeAndCreator(const URI& uri, uint32_t& type, uint32_t& creator);
 // The modification time as a FILETIME, 0 when the URI gives no file.
 uint64_t GetFileModificationTime(const URI& uri);
+uint64_t GetFileModificationTime(const TqFile& file);
 // Whether two FILETIMEs fall into the same two-second step of local DOS
 // time. False when either cannot be written as a DOS time.
 bool DosTimesEqual(uint64_t a, uint64_t b);
@@ -62,6 +74,9 @@ bool IsSafeRelativePath(const TqPath& path);
 // character-type locale (a UTF-8 one when the user's is plain "C"); negative,
 // 0 or positive. The process's locale is never changed.
 int32_t CompareNoCase(const TqString& a, const TqString& b);
+// The code points of `text` lower-cased as CompareNoCase does: two texts
+// compare equal exactly when their folded forms are equal.
+std::u32string FoldNoCase(const TqString& text);
 // strtod in the "C" locale over the longest prefix that is a number (0 when
 // none is). False, and `value` untouched, when a character is above U+00FF.
 bool StringToDouble(const TqString& text, double& value);

@@ -1,12 +1,11 @@
 #include "zeblib/StreamFactories.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
 
+#include "platform/tqs/CoreFileUtils.h"
 #include "zeblib/FileStream.h"
 #include "zeblib/TempFileInputStream.h"
 
@@ -33,12 +32,8 @@ SmartPtr<S> AdoptFile(OwnedFile& file) {
 
 SmartPtr<InputStream> CreateInputStreamForFile(const TqFile& file) {
   try {
-    if (!file.Exists()) return nullptr;
-    OwnedFile handle(std::fopen(file.GetUTF8Path().c_str(), "rb"));
+    OwnedFile handle(vendra::tqs::CoreFileUtils::OpenForReading(file));
     if (!handle) return nullptr;
-    // A folder opens for reading here, then fails every read: refuse it.
-    struct stat info;
-    if (fstat(fileno(handle.get()), &info) != 0 || S_ISDIR(info.st_mode)) return nullptr;
     return AdoptFile<FileInputStream>(handle);
   } catch (const std::exception&) {
     return nullptr;

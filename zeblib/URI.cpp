@@ -312,25 +312,15 @@ void PercentEncodeUTF8(const TqString& text, const char* extra, std::string& out
   out.reserve(text.UTF16Count() * 3);
   const std::u16string& u = text.Units();
   const auto escaped = [&](uint32_t byte) { PercentEncodeByte(static_cast<uint8_t>(byte), nullptr, out); };
-  for (size_t i = 0; i < u.size(); ++i) {
-    uint32_t c = u[i];
+  char bytes[4];
+  for (size_t i = 0; i < u.size();) {
+    char32_t c = vendra::tqs::NextCodePoint(u, i);
     if (c < 0x80) {
       PercentEncodeByte(static_cast<uint8_t>(c), extra, out);
-    } else if (c < 0x800) {
-      escaped(0xC0 | (c >> 6));
-      escaped(0x80 | (c & 0x3F));
-    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < u.size() && u[i + 1] >= 0xDC00 &&
-               u[i + 1] <= 0xDFFF) {
-      uint32_t cp = 0x10000 + ((c - 0xD800) << 10) + (u[++i] - 0xDC00);
-      escaped(0xF0 | (cp >> 18));
-      escaped(0x80 | ((cp >> 12) & 0x3F));
-      escaped(0x80 | ((cp >> 6) & 0x3F));
-      escaped(0x80 | (cp & 0x3F));
-    } else {
-      escaped(0xE0 | (c >> 12));
-      escaped(0x80 | ((c >> 6) & 0x3F));
-      escaped(0x80 | (c & 0x3F));
+      continue;
     }
+    // A lone surrogate keeps its three-byte form, so the text comes back whole.
+    for (size_t k = 0, n = vendra::tqs::EncodeUTF8(c, bytes); k < n; ++k) escaped(static_cast<uint8_t>(bytes[k]));
   }
 }
 

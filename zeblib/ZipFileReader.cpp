@@ -157,16 +157,6 @@ void CheckEntryLayout(const std::vector<ZipEntryRecord>& entries, size_t first, 
   }
 }
 
-// CopyStream moves 1 KiB per call, which costs a system call per KiB on the
-// unbuffered file output; this is the same copy in large blocks.
-bool CopyInBlocks(InputStream& in, OutputStream& out) {
-  std::vector<uint8_t> buffer(kIoBlockSize);
-  while (uint32_t n = in.Read(buffer.data(), kIoBlockSize)) {
-    if (out.Write(buffer.data(), n) != n) return false;
-  }
-  return !in.ReadFailed();
-}
-
 // An inflated entry small enough to keep in memory, where creating and
 // deleting a temporary file would cost far more than the inflation.
 class InflatedInputStream : public InputStream {
@@ -211,7 +201,8 @@ SmartPtr<InputStream> InflateToTempFile(ZipInputStream& inflater) {
   vendra::tqs::TqFile temp;
   if (!CreateTempFile(temp)) throw std::runtime_error("Failed to get temporary file");
   SmartPtr<OutputStream> out = CreateOutputStreamForFile(temp);
-  bool copied = out && CopyInBlocks(inflater, *out) && inflater.Verified();
+  // Large blocks: the file output is unbuffered, so each block is a system call.
+  bool copied = out && CopyStream(&inflater, out.Get(), kIoBlockSize).IsOk() && inflater.Verified();
   out.Reset();
   SmartPtr<InputStream> in;
   if (copied) in = CreateTempFileInputStream(temp);

@@ -1,12 +1,11 @@
 #include "zeblib/ZipPackageWriter.h"
 
-#include <sys/stat.h>
-
 #include <exception>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "platform/tqs/CoreFileUtils.h"
 #include "zeblib/DosDateTime.h"
 #include "zeblib/PackageFactories.h"
 #include "zeblib/PackageReader.h"
@@ -41,16 +40,6 @@ SmartPtr<OutputStream> AddEntry(IZipFileWriter* archive, EntryNameSet& names, co
   SmartPtr<OutputStream> stream = AddArchiveEntry(archive, path, compress, info);
   if (!stream) names.Remove(path);
   return stream;
-}
-
-// The temporary file is made readable by its owner only; the package it
-// replaces keeps who may read and write it.
-void KeepPermissions(const URI& package, const TqFile& temp) {
-  TqFile file;
-  struct stat info;
-  if (package.ToFile(file) && stat(file.GetUTF8Path().c_str(), &info) == 0) {
-    chmod(temp.GetUTF8Path().c_str(), info.st_mode & 07777);
-  }
 }
 
 void AbortArchive(IZipFileWriter* archive) {
@@ -151,8 +140,13 @@ Result ZipPackageUpdater::Commit() {
   try {
     URI temp;
     if (!URI::FromFile(temp_, temp)) return kResultCannotResolve;
-    KeepPermissions(package_, temp_);
-    return MoveFileURI(temp, package_).IsOk() ? kResultOk : kResultFailed;
+    // The temporary file is private; the package it replaces keeps who may
+    // read and write it.
+    TqFile file;
+    if (!package_.ToFile(file)) return kResultFailed;
+    return vendra::tqs::CoreFileUtils::MoveIntoPlace(temp_, file, vendra::tqs::TqNewFileMode::kUmask)
+               ? kResultOk
+               : kResultFailed;
   } catch (const std::exception&) {
     return kResultFailed;
   }

@@ -78,6 +78,11 @@ std::shared_ptr<ZpCentralDirEntry> ZipPackage::FindCurrentRecord(const std::stri
   return current_dir_ != nullptr ? current_dir_->FindEntry(name) : nullptr;
 }
 
+bool ZipPackage::IsReachable(const ZpCentralDirEntry& record) const {
+  const std::string& name = record.GetName();
+  return !name.empty() && Canonical(name) == name && FindCurrentRecord(name).get() == &record;
+}
+
 // Loading and the "mimetype" rule.
 
 void ZipPackage::Load() {
@@ -90,6 +95,7 @@ void ZipPackage::Load() {
                                                  dir->GetZip64EndRecord().total_entries);
     properties_.Reserve(static_cast<size_t>(std::min<uint64_t>(declared, 1u << 20)));
     dir->ReadEntries(*package_file_, properties_);
+    dir->CheckLayout(*package_file_);
     entries_.reserve(dir->GetEntries().size() + 1);
     current_dir_ = std::move(dir);
     const uint32_t option = GetOption(kPkgOptConformance);

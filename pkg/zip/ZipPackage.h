@@ -108,6 +108,10 @@ class ZipPackage : public BasePackage {
   ZipPackageFactory* Factory() const;
   // The first record of that name in the current directory, or none.
   std::shared_ptr<ZpCentralDirEntry> FindCurrentRecord(const std::string& name) const;
+  // Whether a lookup of the record's own name finds this record: a later
+  // record of the same name, or one whose name a lookup rewrites ("./a",
+  // "a//b", "/a"), is never listed, since its bytes could not be opened.
+  bool IsReachable(const ZpCentralDirEntry& record) const;
 
   class ZipPkgEntryIteratorImpl;
 

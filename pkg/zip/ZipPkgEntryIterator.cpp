@@ -38,6 +38,7 @@ void ZipPackage::ZipPkgEntryIteratorImpl::Skip() {
   current_.reset();
   if (phase_ == 0) {
     for (; record_ < records_.size(); ++record_) {
+      if (!zip_->IsReachable(*records_[record_])) continue;
       EntryHandle entry = zip_->MakeEntry(records_[record_]);
       if (Accept(*entry, false)) {
         current_ = std::move(entry);

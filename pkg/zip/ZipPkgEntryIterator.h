@@ -3,7 +3,8 @@
 // It walks a snapshot of the current directory's records, then a snapshot of
 // the pending list, so removing entries while iterating cannot invalidate
 // it. Pending entries that have a record in the archive were listed in the
-// first pass and are not listed again.
+// first pass and are not listed again. A record that a lookup of its own
+// name would not find (ZipPackage::IsReachable) is not listed.
 #ifndef PKG_ZIP_ZIPPKGENTRYITERATOR_H_
 #define PKG_ZIP_ZIPPKGENTRYITERATOR_H_
 

@@ -75,11 +75,21 @@ void ZipPkgStreamData::EndInflate() {
 }
 
 void ZipPkgStreamData::ExpectData(uint64_t size, uint32_t crc) {
-  check_ = true;
+  verify_ = true;
   expected_size_ = size;
   expected_crc_ = crc;
-  delivered_ = 0;
-  running_crc_ = 0;
+  Repositioned(0);
+}
+
+void ZipPkgStreamData::Repositioned(uint64_t logical) {
+  if (!verify_) return;
+  if (logical == 0) {
+    check_ = true;
+    delivered_ = 0;
+    running_crc_ = 0;
+  } else if (logical != delivered_) {
+    check_ = false;
+  }
 }
 
 size_t ZipPkgStreamData::Read(char* buffer, size_t n) {
@@ -97,22 +107,32 @@ void ZipPkgStreamData::Delivered(const char* bytes, size_t n) {
   delivered_ += n;
 }
 
+// A checked read that reaches the end: the bytes counted from position 0
+// must be the record's, an empty entry's included.
+void ZipPkgStreamData::CheckAtEnd() {
+  if (!check_) return;
+  check_ = false;
+  if (delivered_ != expected_size_ || running_crc_ != expected_crc_) {
+    ThrowPackageError(kErrDecompressing);
+  }
+}
+
 size_t ZipPkgStreamData::ReadStored(char* buffer, size_t n) {
   // Positions past the end (after a seek) read nothing, never the bytes of
   // the records that follow.
-  if (position >= end) return 0;
+  if (position >= end) {
+    CheckAtEnd();
+    return 0;
+  }
   const uint64_t left = end - position;
   const size_t k = static_cast<size_t>(std::min<uint64_t>({left, n, kMaxChunk}));
   SeekIfPossible(*file, position);
   const size_t got = file->Read(buffer, static_cast<int32_t>(k));
+  // A file cut short under an open package must not read as an entry's end.
+  if (got == 0) ThrowPackageError(kErrReadingFile);
   position += got;
   Delivered(buffer, got);
-  if (check_ && position >= end) {
-    check_ = false;
-    if (delivered_ != expected_size_ || running_crc_ != expected_crc_) {
-      ThrowPackageError(kErrDecompressing);
-    }
-  }
+  if (position >= end) CheckAtEnd();
   return got;
 }
 
@@ -122,6 +142,7 @@ size_t ZipPkgStreamData::Fill() {
   SeekIfPossible(*file, position);
   const size_t want = static_cast<size_t>(std::min<uint64_t>(end - position, kBlockSize));
   const size_t got = file->Read(input_, static_cast<int32_t>(want));
+  if (got == 0) ThrowPackageError(kErrReadingFile);
   position += got;
   z.next_in = input_;
   z.avail_in = static_cast<uInt>(got);
@@ -165,12 +186,7 @@ size_t ZipPkgStreamData::ReadInflated(char* buffer, size_t n) {
     }
     if (inflate_status_ == Z_BUF_ERROR) inflate_status_ = Z_OK;
   }
-  if (inflate_status_ == Z_STREAM_END && check_) {
-    check_ = false;
-    if (delivered_ != expected_size_ || running_crc_ != expected_crc_) {
-      ThrowPackageError(kErrDecompressing);
-    }
-  }
+  if (inflate_status_ == Z_STREAM_END) CheckAtEnd();
   return produced;
 }
 
@@ -300,7 +316,14 @@ void ZipPkgStreamBuf::OpenOnArchive() {
     length_ = raw_ ? csize : entry_->GetSize();
     data_.end = data_.data_start + csize;
     if (data_.end < data_.data_start) ThrowPackageError(kErrCdhShortRead);
-    if (!raw_) data_.ExpectData(record.GetUncompressedSize(), record.Header().crc32);
+    if (!raw_) {
+      // Stored bytes are their own size: a record that says otherwise
+      // describes other bytes than those it points at.
+      if (data_.method == kPkgMethodStored && csize != record.GetUncompressedSize()) {
+        ThrowPackageError(kErrDecompressing);
+      }
+      data_.ExpectData(record.GetUncompressedSize(), record.Header().crc32);
+    }
   }
   data_.position = data_.data_start;
   data_.plain = data_.data_start == 0;
@@ -396,22 +419,30 @@ ZipPkgStreamBuf::int_type ZipPkgStreamBuf::overflow(int_type c) {
 ZipPkgStreamBuf::pos_type ZipPkgStreamBuf::seekoff(off_type off, std::ios_base::seekdir way,
                                                    std::ios_base::openmode) {
   const int64_t cur = Current();
-  int64_t target;
+  int64_t base;
   bool move;
   if (way == std::ios_base::beg) {
-    target = off;
-    move = target != cur;
+    base = 0;
+    move = off != cur;
   } else if (way == std::ios_base::cur) {
-    target = cur + off;
+    base = cur;
     move = off != 0;
   } else if (way == std::ios_base::end) {
-    target = static_cast<int64_t>(length_) + off;
+    if (length_ > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+      return pos_type(off_type(-1));
+    }
+    base = static_cast<int64_t>(length_);
     move = true;
   } else {
     ThrowPackageError(kErrBadArgument);
   }
   if (!move) return pos_type(cur);
-  if (target < 0) return pos_type(off_type(-1));
+  // Offsets come from callers and lengths from archives: a sum that does
+  // not fit is no position.
+  int64_t target;
+  if (__builtin_add_overflow(base, static_cast<int64_t>(off), &target) || target < 0) {
+    return pos_type(off_type(-1));
+  }
   SwitchToTempFile();
   return SeekTo(target);
 }
@@ -428,7 +459,7 @@ ZipPkgStreamBuf::pos_type ZipPkgStreamBuf::SeekTo(int64_t target) {
   SwitchToTempFile();
   logical_ = static_cast<uint64_t>(target);
   data_.position = data_.data_start + logical_;
-  data_.StopChecking();
+  data_.Repositioned(logical_);
   setg(buffer_ + kPutBack, buffer_ + kPutBack, buffer_ + kPutBack);
   return pos_type(target);
 }

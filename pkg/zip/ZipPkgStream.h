@@ -2,10 +2,13 @@
 //
 // A read stream takes stored bytes as they are and deflated bytes through
 // zlib's raw inflate, from the package file or, once the entry has one, from
-// its temporary file. Reading stops at the entry's recorded size, and a
-// sequential read to the end checks the CRC-32 and the size against the
-// record (code 31 on a mismatch). Seeking in deflated data first copies the
-// entry, inflated, into its temporary file.
+// its temporary file. Reading stops at the entry's recorded size, and every
+// read that reaches the end from position 0 checks the CRC-32 and the size
+// against the record (kErrDecompressing on a mismatch), also when the record
+// says 0 bytes and also after seeks: only the bytes a seek skipped go
+// unchecked. A stored entry whose two sizes differ does not open. Seeking in
+// deflated data first copies the entry, inflated and checked, into its
+// temporary file.
 //
 // A write stream writes either straight into the package's update target
 // (local header with the first byte, raw deflate or a stored copy, the final
@@ -52,9 +55,14 @@ class ZipPkgStreamData {
   // Ends the zlib states; returns the status that counts (0 success).
   int Finish();
 
-  // A sequential read of archive data checks the size and CRC-32 at the end.
+  // Reads of archive data from position 0 to the end check the size and
+  // CRC-32 against these.
   void ExpectData(uint64_t size, uint32_t crc);
-  void StopChecking() { check_ = false; }
+  // The next read starts at this entry position: checking starts over at 0,
+  // goes on where it stopped, and pauses anywhere else.
+  void Repositioned(uint64_t logical);
+  // The data no longer comes from the archive.
+  void StopChecking() { verify_ = check_ = false; }
 
   std::shared_ptr<IPkgFSFile> file;
   uint32_t method = 0;
@@ -69,6 +77,7 @@ class ZipPkgStreamData {
   size_t Fill();
   void WriteOut(const unsigned char* bytes, size_t n);
   void Delivered(const char* bytes, size_t n);
+  void CheckAtEnd();
 
   unsigned char input_[kBlockSize];
   std::unique_ptr<z_stream> inflate_;
@@ -77,7 +86,8 @@ class ZipPkgStreamData {
   int deflate_status_ = Z_OK;
   bool deflate_took_input_ = false;
 
-  bool check_ = false;
+  bool verify_ = false;  // the record's size and CRC-32 apply
+  bool check_ = false;   // counting from position 0 up to here
   uint64_t expected_size_ = 0;
   uint32_t expected_crc_ = 0;
   uint64_t delivered_ = 0;

@@ -26,8 +26,10 @@ void ZpCentralDir::ReadEndRecord(IPkgFSFile& file, IPkgZipProperties& props) {
   auto p = static_cast<uint64_t>(file.Tell());
   uint8_t raw[kZpEndCentralDirSize];
   ZpReadExact(file, raw, sizeof raw, kErrEcdRead);
+  record_spans_.clear();
   if (ZpGet32(raw) == kZpEndCentralDirSignature) {
     end_ = ZpEndCentralDir::Decode(raw);
+    record_spans_.emplace_back(p, p + kZpEndCentralDirSize);
   } else if (!FindEndRecordBackwards(file, p, props)) {
     throw PackageException(kErrEcdNotFound);
   }
@@ -64,6 +66,7 @@ void ZpCentralDir::TakeEndRecordAt(IPkgFSFile& file, uint64_t at, IPkgZipPropert
   ZpSeekTo(file, at, kErrEcdRead);
   ZpReadExact(file, raw, sizeof raw, kErrEcdRead);
   end_ = ZpEndCentralDir::Decode(raw);
+  record_spans_.emplace_back(at, at + kZpEndCentralDirSize + end_.comment_length);
   if (end_.comment_length != 0) {
     comment_.assign(end_.comment_length, '\0');
     ZpReadExact(file, comment_.data(), comment_.size(), kErrCommentRead);
@@ -84,6 +87,7 @@ void ZpCentralDir::ReadZip64EndRecord(IPkgFSFile& file) {
   uint8_t loc[kZpZip64EndCentralDirLocatorSize];
   ZpReadExact(file, loc, sizeof loc, kErrZip64LocatorRead);
   locator_ = ZpZip64EndCentralDirLocator::Decode(loc);
+  record_spans_.emplace_back(size - back, size - back + kZpZip64EndCentralDirLocatorSize);
   if (locator_.signature != kZpZip64EndCentralDirLocatorSignature) {
     ThrowPackageError(kErrBadZip64LocatorSignature);
   }
@@ -98,6 +102,8 @@ void ZpCentralDir::ReadZip64EndRecord(IPkgFSFile& file) {
   if (zip64_end_.signature != kZpZip64EndCentralDirSignature) {
     ThrowPackageError(kErrBadZip64EcdSignature);
   }
+  record_spans_.emplace_back(locator_.zip64_offset,
+                             locator_.zip64_offset + kZpZip64EndCentralDirSize);
   declared_count_ = zip64_end_.total_entries;
   size_ = zip64_end_.central_dir_size;
   offset_ = zip64_end_.central_dir_offset;
@@ -127,6 +133,40 @@ void ZpCentralDir::ReadEntries(IPkgFSFile& file, IPkgZipProperties& props) {
     props.SetZipProperty(entry->GetName(), PkgPropDosTime, hex.UInt16ToHex(h.mod_time), true);
     Index(entry->GetName(), entries_.size());
     entries_.push_back(std::move(entry));
+  }
+  directory_end_ = file.CanSeek() ? static_cast<uint64_t>(file.Tell()) : 0;
+}
+
+// Each entry takes at least its fixed local header, its name (the local
+// name must be the record's) and its compressed data. Spans of these sorted
+// by start must not overlap one another, nor the directory or the end
+// records; the next span's start then bounds the entry's real header, whose
+// extra block is known only when it is read.
+void ZpCentralDir::CheckLayout(IPkgFSFile& file) {
+  const uint64_t file_size = ZpFileSize(file);
+  struct Span {
+    uint64_t begin;
+    uint64_t end;
+    ZpCentralDirEntry* entry;  // none for the directory and the end records
+  };
+  std::vector<Span> spans;
+  spans.reserve(entries_.size() + record_spans_.size() + 1);
+  for (const auto& entry : entries_) {
+    // Each term is at most kZpMaxRecordValue or a 16-bit length.
+    const uint64_t begin = entry->GetLocalHeaderOffset();
+    const uint64_t end = begin + kZpLocalFileHeaderSize + entry->GetName().size() +
+                         entry->GetCompressedSize();
+    if (end > file_size) ThrowPackageError(kErrCdhShortRead);
+    spans.push_back({begin, end, entry.get()});
+  }
+  if (directory_end_ > offset_) spans.push_back({offset_, directory_end_, nullptr});
+  for (const auto& [begin, end] : record_spans_) spans.push_back({begin, end, nullptr});
+  std::sort(spans.begin(), spans.end(),
+            [](const Span& a, const Span& b) { return a.begin < b.begin; });
+  for (size_t i = 0; i < spans.size(); ++i) {
+    const uint64_t next = i + 1 < spans.size() ? spans[i + 1].begin : file_size;
+    if (next < spans[i].end) ThrowPackageError(kErrCdhShortRead);
+    if (spans[i].entry != nullptr) spans[i].entry->SetDataLimit(next);
   }
 }
 

@@ -5,7 +5,11 @@
 // Reading is hardened against hostile archives: counts, sizes and offsets
 // taken from the end records are checked against the file before anything is
 // reserved or sought, and a record that points outside the file raises the
-// code of the record that could not be read.
+// code of the record that could not be read. Every entry's local header and
+// data must lie inside the file and share no byte with another entry, the
+// directory or the end records (kErrCdhShortRead otherwise): overlapping
+// entries would let a small archive hand out the same bytes, or its own
+// records, as many entries.
 #ifndef PKG_ZIP_ZPCENTRALDIR_H_
 #define PKG_ZIP_ZPCENTRALDIR_H_
 
@@ -13,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "pkg/IPkgFileSystem.h"
@@ -38,9 +43,15 @@ class ZpCentralDir {
   // 0xFFFF or its size or offset 0xFFFFFFFF. Codes 12 to 15.
   void ReadZip64EndRecord(IPkgFSFile& file);
   // Reads the records; the date and time of each become properties 0 and 1
-  // of its name, as loaded. Codes 9 (count beyond what the file can hold),
-  // 2 to 6 (short reads), 3 (bad signature), 22 (an entry named "/").
+  // of its name, as loaded. Codes kErrTooManyCdEntries (count beyond what
+  // the file can hold), kErrCdhShortRead to kErrCommentRead (short reads),
+  // kErrBadCdhSignature, kErrBadArgument (an entry named "/").
   void ReadEntries(IPkgFSFile& file, IPkgZipProperties& props);
+  // After ReadEntries, on a file that can seek: kErrCdhShortRead for
+  // entries that overlap anything or leave the file. Each record gets its
+  // data limit (ZpCentralDirEntry::GetDataLimit), which its local header is
+  // held to when it is read.
+  void CheckLayout(IPkgFSFile& file);
 
   // Appends a record.
   void AddEntry(std::shared_ptr<ZpCentralDirEntry> entry);
@@ -85,6 +96,10 @@ class ZpCentralDir {
   ZpZip64EndCentralDirLocator locator_;
   std::string comment_;
   uint64_t declared_count_ = 0;  // as the end records give it
+  // Where the end records that were read lie, and where the entries read
+  // after them ended, as [begin, end) spans.
+  std::vector<std::pair<uint64_t, uint64_t>> record_spans_;
+  uint64_t directory_end_ = 0;
   uint64_t size_ = 0;
   uint64_t offset_ = 0;
   // A removed record leaves an empty slot until the sequence is next asked

@@ -48,6 +48,10 @@ void ZpCentralDirEntry::Read(IPkgFSFile& file, IPkgZipProperties& props) {
           BasePkgHexStrings::GetInstance()->BytesToHex(f.data + 4, kZpTypeCreatorValueSize), true);
     }
   });
+  if (compressed_size_ > kZpMaxRecordValue || local_header_offset_ > kZpMaxRecordValue) {
+    ThrowPackageError(kErrCdhShortRead);
+  }
+  if (uncompressed_size_ > kZpMaxRecordValue) ThrowPackageError(kErrFileSizeTooBig);
 }
 
 ZpZip64ExtraHeader ZpCentralDirEntry::CentralZip64Field() const {
@@ -131,6 +135,7 @@ void ZpCentralDirEntry::SetCompressedSize(uint64_t size) {
 
 void ZpCentralDirEntry::SetLocalHeaderOffset(uint64_t offset) {
   local_header_offset_ = offset;
+  data_limit_ = UINT64_MAX;
   header_.local_header_offset = ZpClamp32(offset);
 }
 

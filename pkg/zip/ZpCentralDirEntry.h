@@ -29,9 +29,13 @@ class ZpCentralDirEntry {
   ZpCentralDirEntry& operator=(const ZpCentralDirEntry&) = default;
   virtual ~ZpCentralDirEntry();
 
-  // Reads one record at the file's position. Short reads raise 2 (header),
-  // 4 (name), 5 (extra block), 6 (comment); a bad signature 3; the name "/"
-  // 22. A "ZPIT" field becomes property key 2 of the name, as loaded.
+  // Reads one record at the file's position. Short reads raise
+  // kErrCdhShortRead (header), kErrFileNameRead, kErrExtraFieldRead and
+  // kErrCommentRead; a bad signature kErrBadCdhSignature; the name "/"
+  // kErrBadArgument. A compressed size or offset beyond kZpMaxRecordValue is
+  // kErrCdhShortRead (no file holds it), an uncompressed size beyond it
+  // kErrFileSizeTooBig. A "ZPIT" field becomes property key 2 of the name,
+  // as loaded.
   void Read(IPkgFSFile& file, IPkgZipProperties& props);
 
   // Writes the record at the target's position, with the date and time of
@@ -59,7 +63,14 @@ class ZpCentralDirEntry {
   uint64_t GetLocalHeaderOffset() const { return local_header_offset_; }
   void SetUncompressedSize(uint64_t size);
   void SetCompressedSize(uint64_t size);
+  // Also forgets the data limit, which belonged to the old place.
   void SetLocalHeaderOffset(uint64_t offset);
+
+  // Where the next thing the directory accounts for begins (another entry,
+  // the directory itself or an end record): this entry's header and data
+  // must end there. No limit for records the library made.
+  uint64_t GetDataLimit() const { return data_limit_; }
+  void SetDataLimit(uint64_t limit) { data_limit_ = limit; }
 
   // Sizes or offset of 0xFFFFFFFF or more.
   bool NeedsZip64() const;
@@ -77,6 +88,7 @@ class ZpCentralDirEntry {
   uint64_t uncompressed_size_ = 0;
   uint64_t compressed_size_ = 0;
   uint64_t local_header_offset_ = 0;
+  uint64_t data_limit_ = UINT64_MAX;
 };
 
 }  // namespace pkg::zip

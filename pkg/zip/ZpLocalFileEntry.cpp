@@ -1,5 +1,6 @@
 #include "pkg/zip/ZpLocalFileEntry.h"
 
+#include <algorithm>
 #include <new>
 
 #include "pkg/PackageException.h"
@@ -166,10 +167,13 @@ std::unique_ptr<ZpLocalFileEntry> ZpLoadLocalHeader(IPkgFSFile& file,
   if (offset > size || size - offset < kZpLocalFileHeaderSize) ThrowPackageError(kErrCdhShortRead);
   ZpSeekTo(file, offset, kErrCdhShortRead);
   local->Read(file);
+  // A header of another name is another entry's, or none at all.
+  if (local->GetName() != central.GetName()) ThrowPackageError(kErrBadLfhSignature);
   // Every sum below stays far from overflow: offset <= size, and the other
   // terms are 16-bit lengths or checked against what is left of the file.
+  const uint64_t limit = std::min(size, central.GetDataLimit());
   uint64_t data_start = offset + local->HeaderSize();
-  if (data_start > size || size - data_start < central.GetCompressedSize()) {
+  if (data_start > limit || limit - data_start < central.GetCompressedSize()) {
     ThrowPackageError(kErrCdhShortRead);
   }
   return local;

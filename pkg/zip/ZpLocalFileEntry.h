@@ -80,8 +80,10 @@ class ZpLocalFileEntry {
 };
 
 // Reads the committed local header of a central record: seeks to its offset
-// when the file can seek, reads it, and checks that the header and the
-// record's compressed data lie inside the file (kErrCdhShortRead otherwise).
+// when the file can seek, reads it, and checks that it carries the record's
+// name (kErrBadLfhSignature otherwise) and that the header and the record's
+// compressed data lie inside the file and before the record's data limit
+// (kErrCdhShortRead otherwise).
 std::unique_ptr<ZpLocalFileEntry> ZpLoadLocalHeader(IPkgFSFile& file,
                                                     const ZpCentralDirEntry& central);
 

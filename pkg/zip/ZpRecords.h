@@ -66,6 +66,10 @@ inline constexpr uint16_t kZpMax16 = 0xFFFF;
 inline constexpr uint32_t kZpMax32 = 0xFFFFFFFF;
 // The most entries a directory may claim.
 inline constexpr uint64_t kZpMaxEntryCount = 0x0FFFFFFFFFFFFFFFull;
+// The largest size or offset a record read from an archive may give: no
+// file comes near it, and sums and differences of such values stay within
+// the signed 64-bit positions of streams.
+inline constexpr uint64_t kZpMaxRecordValue = 1ull << 62;
 
 // Little-endian access.
 inline uint16_t ZpGet16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }

@@ -61,16 +61,27 @@ class FVPath {
   vendra::tqs::TqPath path_;
 };
 
+// Calendar fields are local time (the zone TZ names) through GetTime and
+// SetTime, as DOS dates and times keep them, and UTC through the *UTC pair.
 class FVTime {
  public:
   FVTime() = default;
   explicit FVTime(uint64_t fileTime) : fileTime_(fileTime) {}
 
   uint64_t GetFileTime() const { return fileTime_; }
-  // The UTC calendar time. False for the unset time 0, which still gives
-  // 1601-01-01 00:00:00.
+  // False for the unset time 0, which still gives the fields of 1601-01-01
+  // 00:00:00 UTC.
   bool GetTime(int32_t& year, int32_t& month, int32_t& day, int32_t& hour, int32_t& minute,
                int32_t& second) const;
+  bool GetTimeUTC(int32_t& year, int32_t& month, int32_t& day, int32_t& hour, int32_t& minute,
+                  int32_t& second) const;
+  // False, with the time unchanged, for fields that name no time of the
+  // calendar (month 13, 30 February, hour 24; second 60 is the next minute's
+  // 0) or one before 1601 or after 30827.
+  bool SetTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+               int32_t second);
+  bool SetTimeUTC(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+                  int32_t second);
 
   bool operator==(const FVTime& other) const = default;
 

@@ -81,7 +81,9 @@ concept Persistent = requires(Impl& impl, IQzStream* stream, ImplementationID id
 // its boss; ReadWrite exists for classes that have a ReadWrite member. They
 // run on the module's side of the boundary, so nothing they do throws into
 // the host: a construction that fails gives null, a failed ReadWrite stops.
-inline constexpr char kProcsSource[] = "platform/host/ImplementationRegistry";
+// Internal linkage: a module must not export it (an exported one would keep
+// the module from ever being unmapped).
+constexpr char kProcsSource[] = "platform/host/ImplementationRegistry";
 
 template <class Impl>
 struct ImplementationProcs {

@@ -6,7 +6,8 @@
 // is the host's shared XML parser, reached through the binding: ordinal 1
 // binds it, ordinal 2 ends the binding, and ordinal 3 answers its current
 // procedure table, which forwards to the system's expat. Tests can make
-// each step fail and count the calls (host::SharedLibraryControls).
+// each step fail and count the calls (host::SharedLibraryControls), renew
+// the table and count the calls made through each (host::RenewExpatTable).
 #ifndef PLATFORM_HOST_SHAREDLIBRARIES_H_
 #define PLATFORM_HOST_SHAREDLIBRARIES_H_
 
@@ -103,6 +104,26 @@ struct SharedLibraryControls {
 };
 
 SharedLibraryControls& GetSharedLibraryControls();
+
+// Calls made through one table of the shared parser.
+struct ExpatCallCounts {
+  int parserCreate = 0;
+  int setUserData = 0;
+  int setElementHandler = 0;
+  int setProcessingInstructionHandler = 0;
+  int setCommentHandler = 0;
+  int setCharacterDataHandler = 0;
+  int parse = 0;
+  int getErrorCode = 0;
+  int getCurrentLineNumber = 0;
+  int getCurrentColumnNumber = 0;
+  int parserFree = 0;
+};
+// From now on the parser's table is a fresh copy with its counts at 0, as
+// when the host renews the binding; tables handed out before keep working.
+void RenewExpatTable();
+// All 0 for a table the host never handed out.
+ExpatCallCounts GetExpatCallCounts(const Kro8ExpatProcs* table);
 // Back to a host where everything binds, with the counters at 0, the
 // binding terminated and the parser unbound.
 void ResetSharedLibraries();

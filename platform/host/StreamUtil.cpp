@@ -39,14 +39,25 @@ class FileStreamDataImpl final : public CQzUnknown<IFileStreamData> {
 
 class FileXferBytes final : public IXferBytes {
  public:
-  explicit FileXferBytes(FILE* file) : file_(file) {}
+  explicit FileXferBytes(FILE* file)
+      : file_(file),
+        writeLimit_(GetFileStreamFaults().writeLimit),
+        readLimit_(GetFileStreamFaults().readLimit) {}
   ~FileXferBytes() override { std::fclose(file_); }
 
   uint32_t Read(void* buffer, uint32_t count) override {
-    return static_cast<uint32_t>(std::fread(buffer, 1, count, file_));
+    const size_t allowed = std::min<size_t>(count, readLimit_ - std::min(read_, readLimit_));
+    const size_t n = std::fread(buffer, 1, allowed, file_);
+    read_ += n;
+    if (n < count && read_ >= readLimit_) faulted_ = true;
+    return static_cast<uint32_t>(n);
   }
   uint32_t Write(const void* buffer, uint32_t count) override {
-    return static_cast<uint32_t>(std::fwrite(buffer, 1, count, file_));
+    const size_t allowed = std::min<size_t>(count, writeLimit_ - std::min(written_, writeLimit_));
+    const size_t n = std::fwrite(buffer, 1, allowed, file_);
+    written_ += n;
+    if (n < count) faulted_ = true;
+    return static_cast<uint32_t>(n);
   }
   int64_t Seek(int64_t offset, SeekFrom origin) override {
     const int whence = origin == kSeekFromStart ? SEEK_SET
@@ -58,12 +69,17 @@ class FileXferBytes final : public IXferBytes {
   }
   void Flush() override { std::fflush(file_); }
   uint32_t GetStreamState() override {
-    if (std::ferror(file_)) return kStreamStateFailure;
+    if (faulted_ || std::ferror(file_)) return kStreamStateFailure;
     return std::feof(file_) ? kStreamStateEOF : kStreamStateGood;
   }
 
  private:
   FILE* file_;
+  size_t writeLimit_;
+  size_t readLimit_;
+  size_t written_ = 0;
+  size_t read_ = 0;
+  bool faulted_ = false;
 };
 
 // A stream object of the class over transfer bytes it then owns; `file` goes
@@ -100,7 +116,13 @@ IQzStream* MakeMemoryStream(ClassID cls, std::string content, MemoryXferBytes** 
 
 }  // namespace
 
+FileStreamFaults& GetFileStreamFaults() {
+  static FileStreamFaults faults;
+  return faults;
+}
+
 void RegisterStreamParts() {
+  GetFileStreamFaults() = FileStreamFaults{};
   RegisterHostImplementation<XferBytesHolderImpl>(kXferBytesHolderImpl);
   RegisterHostImplementation<FileStreamDataImpl>(kFileStreamDataImpl);
   RegisterHostImplementation<CStreamRead>(kStreamReadImpl);

@@ -27,6 +27,16 @@ class StreamUtil {
 
 namespace host {
 
+// Faults of the file streams opened from now on, for tests: a write stream
+// takes `writeLimit` bytes and then fails, as on a full disk, and a read
+// stream fails once it gave `readLimit` bytes, as on a bad disk. A new
+// session starts without faults.
+struct FileStreamFaults {
+  size_t writeLimit = static_cast<size_t>(-1);
+  size_t readLimit = static_cast<size_t>(-1);
+};
+FileStreamFaults& GetFileStreamFaults();
+
 // Transfer bytes in memory, with faults that tests can ask for.
 class MemoryXferBytes final : public IXferBytes {
  public:

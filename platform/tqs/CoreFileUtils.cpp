@@ -9,12 +9,17 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vendra::tqs {
 namespace {
 
+constexpr char kTempBesideMarker[] = ".zeb-";
+constexpr size_t kTempRandomLength = 6;
 
 // Closes a descriptor when it goes out of scope.
 class Fd {
@@ -92,6 +97,91 @@ bool CopyAcross(const std::string& from, const TqFile& toFile) {
   }
   return unlink(from.c_str()) == 0;
 }
+
+// The umask, read without changing it where the system tells it: setting
+// and restoring it would race with other threads that create files.
+mode_t CurrentUmask() {
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned int mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status) != nullptr) {
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    }
+    std::fclose(status);
+    if (found) return static_cast<mode_t>(mask);
+  }
+  static std::mutex guard;
+  std::lock_guard<std::mutex> lock(guard);
+  mode_t mask = umask(022);
+  umask(mask);
+  return mask;
+}
+
+bool Later(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// Readies the open temporary file `fd` to replace `target`: its permissions
+// by the rule in the header, a modification time after the target's, and
+// everything on the disk before the rename makes it visible.
+bool PrepareReplacement(int fd, const std::string& target, TqNewFileMode mode) {
+  struct stat old;
+  bool existed = lstat(target.c_str(), &old) == 0;
+  mode_t permissions = 0666 & ~CurrentUmask();
+  if (mode == TqNewFileMode::kPrivate) {
+    permissions = 0600;
+  } else if (existed && S_ISREG(old.st_mode)) {
+    permissions = old.st_mode & 07777;
+  }
+  if (fchmod(fd, permissions) != 0) return false;
+  struct stat now;
+  if (existed && stat(target.c_str(), &old) == 0) {
+    if (fstat(fd, &now) != 0) return false;
+    if (!Later(now.st_mtim, old.st_mtim)) {
+      // Two writes within one tick of the file-system clock would share a
+      // time; a microsecond is the smallest step every time format keeps.
+      struct timespec times[2] = {old.st_mtim, old.st_mtim};
+      times[1].tv_nsec += 1000;
+      if (times[1].tv_nsec >= 1000000000) {
+        times[1].tv_nsec -= 1000000000;
+        times[1].tv_sec += 1;
+      }
+      times[0] = times[1];
+      if (futimens(fd, times) != 0) return false;
+    }
+  }
+  return fsync(fd) == 0;
+}
+
+// A new private file "." + name + ".zeb-XXXXXX" beside `file`, open for
+// writing; -1 when it cannot be made.
+int CreateBeside(const TqFile& file, std::string& path) {
+  std::string name = ToUTF8(file.GetNameStr());
+  if (name.empty() || HasSlashOrNul(name)) return -1;
+  path = FolderOf(file) + "/." + name + kTempBesideMarker + std::string(kTempRandomLength, 'X');
+  return mkostemp(path.data(), O_CLOEXEC);  // O_CREAT | O_EXCL, mode 0600
+}
+
+// Removes a temporary file on every way out but the one that keeps it.
+class TempFileRemover {
+ public:
+  explicit TempFileRemover(std::string path) : path_(std::move(path)) {}
+  ~TempFileRemover() {
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+  TempFileRemover(const TempFileRemover&) = delete;
+  TempFileRemover& operator=(const TempFileRemover&) = delete;
+  void Keep() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // Removes everything inside the open folder `dirFd`, which it takes over.
 // Entries are opened relative to their folder with O_NOFOLLOW, so a link
@@ -193,6 +283,148 @@ TqPath CoreFileUtils::AbsolutePath(const TqFile& file) {
   TqString text = UTF8ToTqString(cwd);
   text.Append(u'/').Append(file.GetPath().GetPath(kTqPathPlatform));
   return TqPath(text, kTqPathPlatform).Normalized();
+}
+
+bool CoreFileUtils::ResolveLinks(const TqFile& file, TqFile& out) {
+  if (!file.HasPath()) return false;
+  char* real = realpath(file.GetUTF8Path().c_str(), nullptr);
+  if (real == nullptr) return false;
+  out = TqFile(UTF8ToTqString(real));
+  free(real);
+  return true;
+}
+
+TqFileKind CoreFileUtils::GetFileKind(const TqFile& file) {
+  struct stat st;
+  if (!file.HasPath() || lstat(file.GetUTF8Path().c_str(), &st) != 0) return TqFileKind::kMissing;
+  if (S_ISREG(st.st_mode)) return TqFileKind::kFile;
+  if (S_ISDIR(st.st_mode)) return TqFileKind::kFolder;
+  if (S_ISLNK(st.st_mode)) return TqFileKind::kLink;
+  return TqFileKind::kSpecial;
+}
+
+bool CoreFileUtils::MakePrivateFolder(const TqFile& folder) {
+  if (!folder.HasPath()) return false;
+  std::string path = folder.GetUTF8Path();
+  struct stat st;
+  return mkdir(path.c_str(), 0700) == 0 ||
+         (errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
+TqFile CoreFileUtils::UserHomeFolder() {
+  const char* home = getenv("HOME");
+  return home != nullptr ? TqFile(UTF8ToTqString(home)) : TqFile();
+}
+
+bool CoreFileUtils::UserDataFolder(bool create, TqFile& out) {
+  const char* dataHome = getenv("XDG_DATA_HOME");
+  std::string folder;
+  if (dataHome != nullptr && dataHome[0] == '/') {
+    folder = dataHome;
+  } else {
+    // A relative XDG_DATA_HOME is invalid and ignored, as the XDG rules ask.
+    const char* home = getenv("HOME");
+    if (home == nullptr || home[0] != '/') return false;
+    folder = std::string(home) + "/.local/share";
+  }
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (create) {
+    for (size_t slash = 1; slash != std::string::npos;) {
+      slash = folder.find('/', slash + 1);
+      std::string prefix = folder.substr(0, slash);
+      if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  }
+  out = TqFile(UTF8ToTqString(folder));
+  return true;
+}
+
+std::FILE* CoreFileUtils::OpenForReading(const TqFile& file) {
+  if (!file.HasPath()) return nullptr;
+  OwnedFile handle(std::fopen(file.GetUTF8Path().c_str(), "rbe"));
+  // A folder opens for reading here, then fails every read: refuse it.
+  struct stat st;
+  if (!handle || fstat(fileno(handle.get()), &st) != 0 || S_ISDIR(st.st_mode)) return nullptr;
+  return handle.release();
+}
+
+std::FILE* CoreFileUtils::OpenForWritingNoFollow(const TqFile& file) {
+  if (!file.HasPath()) return nullptr;
+  // O_NONBLOCK keeps a FIFO planted at the name from blocking the open.
+  Fd fd(open(file.GetUTF8Path().c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+  struct stat st;
+  if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd.get(), 0) != 0) {
+    return nullptr;
+  }
+  std::FILE* stream = fdopen(fd.get(), "wb");
+  if (stream != nullptr) fd.release();
+  return stream;
+}
+
+bool CoreFileUtils::CreateTempFileBeside(const TqFile& file, TqFile& temp) {
+  std::string path;
+  Fd fd(CreateBeside(file, path));
+  if (fd.get() < 0) return false;
+  temp = TqFile(UTF8ToTqString(path));
+  return true;
+}
+
+bool CoreFileUtils::IsTempFileBesideName(const TqString& name) {
+  std::string text = ToUTF8(name);
+  const size_t marker = sizeof kTempBesideMarker - 1;
+  // "." + at least one character + marker + the random part.
+  if (text.size() < 2 + marker + kTempRandomLength || text[0] != '.') return false;
+  size_t at = text.size() - kTempRandomLength - marker;
+  if (text.compare(at, marker, kTempBesideMarker) != 0) return false;
+  for (size_t i = text.size() - kTempRandomLength; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+  }
+  return true;
+}
+
+bool CoreFileUtils::MoveIntoPlace(const TqFile& temp, const TqFile& target, TqNewFileMode mode) {
+  if (!temp.HasPath() || !target.HasPath()) return false;
+  std::string from = temp.GetUTF8Path();
+  std::string to = target.GetUTF8Path();
+  {
+    Fd fd(open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !PrepareReplacement(fd.get(), to, mode)) {
+      return false;
+    }
+  }
+  if (rename(from.c_str(), to.c_str()) == 0) return true;
+  // The copy takes the permissions and times just given to the source.
+  return errno == EXDEV && CopyAcross(from, target);
+}
+
+bool CoreFileUtils::ReplaceFile(const TqFile& target, TqNewFileMode mode, bool followLink,
+                                const std::function<bool(std::FILE*)>& write) {
+  if (!target.HasPath() || !target.HasParentPath()) return false;
+  TqFile place = target;
+  TqFile real;
+  if (followLink && ResolveLinks(target, real)) place = real;
+  if (GetFileKind(place) == TqFileKind::kFolder) return false;
+  std::string tempPath;
+  Fd fd(CreateBeside(place, tempPath));
+  if (fd.get() < 0) return false;
+  TempFileRemover remover(tempPath);
+  OwnedFile stream(fdopen(fd.get(), "wb"));
+  if (!stream) return false;
+  fd.release();
+  // Unbuffered, so that a write the disk cannot take comes back short at once.
+  std::setvbuf(stream.get(), nullptr, _IONBF, 0);
+  std::string to = place.GetUTF8Path();
+  bool ok = write(stream.get()) && std::fflush(stream.get()) == 0 && !std::ferror(stream.get()) &&
+            PrepareReplacement(fileno(stream.get()), to, mode);
+  ok = std::fclose(stream.release()) == 0 && ok;
+  if (!ok || rename(tempPath.c_str(), to.c_str()) != 0) return false;
+  remover.Keep();
+  return true;
 }
 
 }  // namespace vendra::tqs

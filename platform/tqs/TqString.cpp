@@ -10,23 +10,6 @@ constexpr char32_t kReplacement = 0xFFFD;
 bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
-void AppendUTF8(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 void AppendUTF16(char32_t cp, std::u16string& out) {
   if (cp < 0x10000) {
@@ -75,6 +58,38 @@ char32_t DecodeUTF8(std::string_view text, size_t& i) {
 }
 
 }  // namespace
+
+char32_t NextCodePoint(const std::u16string& units, size_t& index) {
+  char32_t c = units[index++];
+  if (IsHighSurrogate(static_cast<char16_t>(c)) && index < units.size() && IsLowSurrogate(units[index])) {
+    c = 0x10000 + ((c - 0xD800) << 10) + (units[index++] - 0xDC00);
+  }
+  return c;
+}
+
+size_t EncodeUTF8(char32_t c, char (&out)[4]) {
+  const auto byte = [](char32_t v) { return static_cast<char>(v); };
+  if (c < 0x80) {
+    out[0] = byte(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = byte(0xC0 | (c >> 6));
+    out[1] = byte(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = byte(0xE0 | (c >> 12));
+    out[1] = byte(0x80 | ((c >> 6) & 0x3F));
+    out[2] = byte(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = byte(0xF0 | (c >> 18));
+  out[1] = byte(0x80 | ((c >> 12) & 0x3F));
+  out[2] = byte(0x80 | ((c >> 6) & 0x3F));
+  out[3] = byte(0x80 | (c & 0x3F));
+  return 4;
+}
 
 TqString::TqString(const char* ascii) : TqString(std::string_view(ascii ? ascii : "")) {}
 
@@ -151,15 +166,10 @@ TqString8 TqStringToUTF8(const TqString& text) {
   const std::u16string& u = text.Units();
   std::string out;
   out.reserve(u.size());
-  for (size_t i = 0; i < u.size(); ++i) {
-    char32_t cp = u[i];
-    if (IsHighSurrogate(u[i]) && i + 1 < u.size() && IsLowSurrogate(u[i + 1])) {
-      cp = 0x10000 + ((static_cast<char32_t>(u[i]) - 0xD800) << 10) + (u[i + 1] - 0xDC00);
-      ++i;
-    } else if (IsHighSurrogate(u[i]) || IsLowSurrogate(u[i])) {
-      cp = kReplacement;
-    }
-    AppendUTF8(cp, out);
+  char bytes[4];
+  for (size_t i = 0; i < u.size();) {
+    char32_t cp = NextCodePoint(u, i);
+    out.append(bytes, EncodeUTF8(IsSurrogate(cp) ? kReplacement : cp, bytes));
   }
   return TqString8(std::move(out));
 }

@@ -78,6 +78,15 @@ class TqString {
   std::u16string units_;
 };
 
+// The code point that starts at units[index], moving `index` past it. A lone
+// surrogate comes back as itself (see IsSurrogate), for callers that pass it
+// on or refuse it; `index` must be below the size.
+char32_t NextCodePoint(const std::u16string& units, size_t& index);
+inline constexpr bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+// Writes the UTF-8 form of a code point (a lone surrogate too, as its
+// three-byte form) into `out`; the number of bytes, 1 to 4.
+size_t EncodeUTF8(char32_t c, char (&out)[4]);
+
 TqString8 TqStringToUTF8(const TqString& text);
 TqString UTF8ToTqString(const TqString8& text);
 TqString UTF8ToTqString(std::string_view text);

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include "platform/tqs/CoreFileUtils.h"
+
 namespace win {
 namespace {
 
@@ -194,27 +196,9 @@ std::string GetTempPath() {
 }
 
 bool GetAppDataFolder(std::string& out, bool create) {
-  const char* dataHome = getenv("XDG_DATA_HOME");
-  std::string folder;
-  if (dataHome != nullptr && dataHome[0] == '/') {
-    folder = dataHome;
-  } else {
-    // A relative XDG_DATA_HOME is invalid and ignored, as the XDG rules ask.
-    const char* home = getenv("HOME");
-    if (home == nullptr || home[0] != '/') return false;
-    folder = std::string(home) + "/.local/share";
-  }
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  if (create) {
-    for (size_t slash = 1; slash != std::string::npos;) {
-      slash = folder.find('/', slash + 1);
-      std::string prefix = folder.substr(0, slash);
-      if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    struct stat st;
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  }
-  out = folder;
+  vendra::tqs::TqFile folder;
+  if (!vendra::tqs::CoreFileUtils::UserDataFolder(create, folder)) return false;
+  out = folder.GetUTF8Path();
   return true;
 }
 

@@ -13,7 +13,7 @@
 namespace pkg::zip {
 namespace {
 
-using pkgtest::CodeOf;
+using pkgtest::RecordCodeOf;
 using pkgtest::Le16;
 using pkgtest::Le32;
 using pkgtest::Le64;
@@ -27,7 +27,7 @@ void OpenAll(IPkgFSFile& file) {
 
 int32_t OpenCode(const std::filesystem::path& path) {
   auto file = pkgtest::OpenForRecords(path);
-  return CodeOf([&] { OpenAll(*file); });
+  return RecordCodeOf([&] { OpenAll(*file); });
 }
 
 class ZipHostileTest : public testsupport::TempDirTest {
@@ -164,7 +164,7 @@ TEST_F(ZipHostileTest, FileThatCannotSeek) {
   pkgtest::NoSeekFile file(pkgtest::OpenForRecords(path));
   pkgtest::MapProperties props;
   ZpCentralDir dir;
-  EXPECT_EQ(CodeOf([&] { dir.ReadEndRecord(file, props); }), kErrEcdRead);
+  EXPECT_EQ(RecordCodeOf([&] { dir.ReadEndRecord(file, props); }), kErrEcdRead);
 
   // With a ZIP64 end record to read, the locator cannot be reached either.
   auto zpath = Zip64();
@@ -172,7 +172,7 @@ TEST_F(ZipHostileTest, FileThatCannotSeek) {
   ZpCentralDir zdir;
   zdir.ReadEndRecord(*seekable, props);
   pkgtest::NoSeekFile zfile(seekable);
-  EXPECT_EQ(CodeOf([&] { zdir.ReadZip64EndRecord(zfile); }), kErrZip64LocatorRead);
+  EXPECT_EQ(RecordCodeOf([&] { zdir.ReadZip64EndRecord(zfile); }), kErrZip64LocatorRead);
 }
 
 TEST_F(ZipHostileTest, ShortFiles) {

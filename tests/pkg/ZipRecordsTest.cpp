@@ -16,7 +16,7 @@
 namespace pkg::zip {
 namespace {
 
-using pkgtest::CodeOf;
+using pkgtest::RecordCodeOf;
 using pkgtest::FileBytes;
 using pkgtest::Le16;
 using pkgtest::Le32;
@@ -146,7 +146,7 @@ TEST_F(ZipRecordsTest, RebuiltExtraBlockKeepsForeignFieldsAndRefusesOverflow) {
   std::string big = Le16(0x9999) + Le16(65527) + std::string(65527, 'b');
   std::vector<uint8_t> big_block(big.begin(), big.end());
   EXPECT_EQ(ZpRebuildExtraBlock(big_block, nullptr, "", nullptr).size(), 65531u);
-  EXPECT_EQ(CodeOf([&] { ZpRebuildExtraBlock(big_block, nullptr, "5445585443", nullptr); }),
+  EXPECT_EQ(RecordCodeOf([&] { ZpRebuildExtraBlock(big_block, nullptr, "5445585443", nullptr); }),
             kErrBadArgument);
   ZpCentralDirEntry rec;
   rec.SetName("f");
@@ -154,7 +154,7 @@ TEST_F(ZipRecordsTest, RebuiltExtraBlockKeepsForeignFieldsAndRefusesOverflow) {
   pkgtest::MapProperties props;
   props.SetZipProperty("f", PkgPropTypeCreator, "5445585443", false);
   auto file = pkgtest::OpenForRecords(Path(), kPkgOpenReadWriteCreate);
-  EXPECT_EQ(CodeOf([&] { rec.Write(*file, props); }), kErrBadArgument);
+  EXPECT_EQ(RecordCodeOf([&] { rec.Write(*file, props); }), kErrBadArgument);
 }
 
 TEST_F(ZipRecordsTest, SetSizesDecidesZip64AndVersions) {
@@ -195,7 +195,7 @@ TEST_F(ZipRecordsTest, SetSizesDecidesZip64AndVersions) {
   EXPECT_EQ(rec.Header().version_needed, kZpVersionDefault);
   EXPECT_EQ(rec.Header().uncompressed_size, 1u);
 
-  EXPECT_EQ(CodeOf([&] { rec.SetName(std::string(65536, 'n')); }), kErrBadArgument);
+  EXPECT_EQ(RecordCodeOf([&] { rec.SetName(std::string(65536, 'n')); }), kErrBadArgument);
   rec.SetName(std::string(65535, 'n'));
 }
 
@@ -216,11 +216,11 @@ TEST_F(ZipRecordsTest, LocalEntryGetsZip64OnlyForSizesKnownWhenBuilt) {
   ZpLocalFileEntry plain(small, props);
   EXPECT_FALSE(plain.HasZip64());
   small.SetSizes(5ull << 30, 1 << 20);
-  EXPECT_EQ(CodeOf([&] { plain.UpdateFromCentral(false, small); }), kErrFileSizeTooBig);
+  EXPECT_EQ(RecordCodeOf([&] { plain.UpdateFromCentral(false, small); }), kErrFileSizeTooBig);
 
   ZpCentralDirEntry root;
   root.SetName("/");
-  EXPECT_EQ(CodeOf([&] { ZpLocalFileEntry bad(root, props); }), kErrBadArgument);
+  EXPECT_EQ(RecordCodeOf([&] { ZpLocalFileEntry bad(root, props); }), kErrBadArgument);
 }
 
 TEST_F(ZipRecordsTest, UpdateFromCentralAndRewriteInPlace) {
@@ -259,7 +259,7 @@ TEST_F(ZipRecordsTest, UpdateFromCentralAndRewriteInPlace) {
     rec.Header().crc32 = c.crc;
     rec.SetSizes(c.usize, c.csize);
     bool changed = false;
-    int32_t code = CodeOf([&] { changed = local.UpdateFromCentral(c.strict, rec); });
+    int32_t code = RecordCodeOf([&] { changed = local.UpdateFromCentral(c.strict, rec); });
     EXPECT_EQ(code, c.code);
     if (code != -100) continue;
     EXPECT_EQ(changed, c.changed);
@@ -416,7 +416,7 @@ TEST_F(ZipRecordsTest, DirectorySizeIsWhatWasWritten) {
   target->Close();
   EXPECT_EQ(dir.GetOffset(), 6u);
   EXPECT_EQ(dir.GetSize(), 2u * (46 + 16) + 1 + 2);
-  auto back = pkgtest::ReadArchive(Path());
+  auto back = pkgtest::ReadArchive(Path(), /*check_layout=*/false);  // no local headers
   EXPECT_EQ(back->dir->GetSize(), dir.GetSize());
   EXPECT_EQ(back->dir->GetEndRecord().central_dir_offset + back->dir->GetSize(),
             std::filesystem::file_size(Path()) - kZpEndCentralDirSize);
@@ -456,7 +456,7 @@ TEST_F(ZipRecordsTest, CommentLongerThanAnEndRecordHoldsIsRefused) {
   ZpCentralDir dir;
   auto target = pkgtest::OpenForRecords(Path(), kPkgOpenReadWriteCreate);
   dir.WriteEntries(*target, props);
-  EXPECT_EQ(CodeOf([&] { dir.WriteEndRecord(*target, props); }), kErrBadArgument);
+  EXPECT_EQ(RecordCodeOf([&] { dir.WriteEndRecord(*target, props); }), kErrBadArgument);
 }
 
 }  // namespace

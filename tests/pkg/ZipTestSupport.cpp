@@ -129,18 +129,19 @@ ArchiveResult WriteArchive(const std::filesystem::path& path, const std::vector<
   return result;
 }
 
-std::unique_ptr<ReadBack> ReadArchive(pkg::IPkgFSFile& file) {
+std::unique_ptr<ReadBack> ReadArchive(pkg::IPkgFSFile& file, bool check_layout) {
   auto back = std::make_unique<ReadBack>();
   back->dir = std::make_unique<ZpCentralDir>(true);
   back->dir->ReadEndRecord(file, back->props);
   back->dir->ReadZip64EndRecord(file);
   back->dir->ReadEntries(file, back->props);
+  if (check_layout) back->dir->CheckLayout(file);
   return back;
 }
 
-std::unique_ptr<ReadBack> ReadArchive(const std::filesystem::path& path) {
+std::unique_ptr<ReadBack> ReadArchive(const std::filesystem::path& path, bool check_layout) {
   auto file = OpenForRecords(path);
-  return ReadArchive(*file);
+  return ReadArchive(*file, check_layout);
 }
 
 std::string RawDeflate(const std::string& data) {

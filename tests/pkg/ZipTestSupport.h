@@ -82,13 +82,14 @@ ArchiveResult WriteArchive(const std::filesystem::path& path, const std::vector<
 std::shared_ptr<pkg::IPkgFSFile> OpenForRecords(const std::filesystem::path& path,
                                                 uint32_t mode = pkg::kPkgOpenRead);
 
-// Reads the end records and the entries, as a package does at open.
+// Reads the end records and the entries, and checks their layout, as a
+// package does at open; without check_layout only the records are read.
 struct ReadBack {
   std::unique_ptr<pkg::zip::ZpCentralDir> dir;
   MapProperties props;
 };
-std::unique_ptr<ReadBack> ReadArchive(pkg::IPkgFSFile& file);
-std::unique_ptr<ReadBack> ReadArchive(const std::filesystem::path& path);
+std::unique_ptr<ReadBack> ReadArchive(pkg::IPkgFSFile& file, bool check_layout = true);
+std::unique_ptr<ReadBack> ReadArchive(const std::filesystem::path& path, bool check_layout = true);
 
 // Raw deflate as the world's tools expect it in an archive.
 std::string RawDeflate(const std::string& data);
@@ -105,7 +106,7 @@ std::string Le64(uint64_t v);
 
 // Runs f and returns the code it raised, or -100 when it raised nothing.
 template <class F>
-int32_t CodeOf(F&& f) {
+int32_t RecordCodeOf(F&& f) {
   try {
     f();
   } catch (const pkg::PackageException& e) {

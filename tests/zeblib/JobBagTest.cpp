@@ -378,6 +378,48 @@ TEST_F(JobBagTest, SetAssetAndFindAsset) {
   EXPECT_FALSE(exists);
 }
 
+// The look-up by reference is indexed once it is first used; every change
+// to the list after that must show in it, the first match in list order
+// still winning, and a change that fails must leave the look-up as it was.
+TEST_F(JobBagTest, FindAssetByReferenceFollowsEveryChangeOfTheList) {
+  SmartPtr<JobBag> jobBag = OpenBag();  // holds "a.png" at 0
+  ASSERT_TRUE(jobBag);
+  ASSERT_EQ(jobBag->AddAsset(T("b"), T("A.PNG"), false, TqString(), nullptr), kResultOk);
+  ASSERT_EQ(jobBag->AddAsset(T("c"), T("c.png"), false, TqString(), nullptr), kResultOk);
+  auto find = [&jobBag](const char* reference) {
+    uint32_t index = 0;
+    return jobBag->FindAssetByReference(T(reference), &index) ? static_cast<int>(index) : -1;
+  };
+  EXPECT_EQ(find("a.PNG"), 0);  // the first of two that match
+  EXPECT_EQ(find("C.png"), 2);
+
+  const TqString moved = T("d.png");
+  ASSERT_EQ(jobBag->SetAsset(0, nullptr, &moved, nullptr), kResultOk);
+  EXPECT_EQ(find("a.png"), 1);
+  EXPECT_EQ(find("D.PNG"), 0);
+  const TqString back = T("a.png");
+  ASSERT_EQ(jobBag->SetAsset(0, nullptr, &back, nullptr), kResultOk);
+  EXPECT_EQ(find("A.png"), 0);
+
+  ASSERT_EQ(jobBag->RemoveAsset(0, false), kResultOk);
+  EXPECT_EQ(find("a.png"), 0);  // "A.PNG", moved up
+  EXPECT_EQ(find("c.png"), 1);
+  ASSERT_EQ(jobBag->AddAsset(T("e"), T("e.png"), false, TqString(), nullptr), kResultOk);
+  EXPECT_EQ(find("E.png"), 2);
+  EXPECT_EQ(find("d.png"), -1);
+
+  // The manifest cannot be written while a folder stands in its place.
+  fs::remove(bag_ / "Manifest.fvjb");
+  fs::create_directory(bag_ / "Manifest.fvjb");
+  EXPECT_TRUE(jobBag->SetAsset(1, nullptr, &moved, nullptr).Failed());
+  EXPECT_TRUE(jobBag->AddAsset(T("f"), T("f.png"), false, TqString(), nullptr).Failed());
+  EXPECT_TRUE(jobBag->RemoveAsset(0, false).Failed());
+  EXPECT_EQ(find("c.png"), 1);
+  EXPECT_EQ(find("d.png"), -1);
+  EXPECT_EQ(find("f.png"), -1);
+  EXPECT_EQ(find("a.png"), 0);
+}
+
 TEST_F(JobBagTest, OpenActionsAreSharedAndSaved) {
   SmartPtr<JobBag> jobBag = OpenBag();
   ASSERT_TRUE(jobBag);

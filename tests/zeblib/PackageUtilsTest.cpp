@@ -54,6 +54,14 @@ TEST(CopyStreamTest, CopiesToTheEndAndReportsShortWrites) {
   EXPECT_EQ(CopyStream(&input, &full), kResultIOError);
 }
 
+TEST(CopyStreamTest, MovesTheBlockSizeItIsGiven) {
+  MemoryInputStream input(Pattern(70000));
+  MemoryOutputStream copy;
+  EXPECT_EQ(CopyStream(&input, &copy, 64 * 1024), kResultOk);
+  EXPECT_EQ(copy.Data(), Pattern(70000));
+  for (uint32_t count : input.ReadCounts()) EXPECT_EQ(count, 64u * 1024);
+}
+
 TEST(CopyStreamTest, AReadFailureIsNotTheEnd) {
   MemoryInputStream failing(Pattern(3000));
   failing.FailAfter(1500);
@@ -248,6 +256,24 @@ TEST(PackagePathTest, ValidAndSafePaths) {
   emptyName.InsertComponent(0, TqPathComponent(TqString("")));
   EXPECT_FALSE(IsSafeRelativePath(emptyName));
   EXPECT_FALSE(IsValidPackagePath(emptyName));
+}
+
+TEST(PackagePathTest, ManifestNamesAndNumberedNames) {
+  for (const char16_t* text : {u"Manifest.fvjb", u"MANIFEST.FVJB", u"manifest.Fvjb"}) {
+    EXPECT_TRUE(IsDefaultManifestPath(TqPath(TqString(text), vendra::tqs::kTqPathSlash)));
+  }
+  for (const char16_t* text : {u"Manifest.fvj", u"a/Manifest.fvjb", u"_Manifest.fvjb"}) {
+    EXPECT_FALSE(IsDefaultManifestPath(TqPath(TqString(text), vendra::tqs::kTqPathSlash)));
+  }
+  struct Case {
+    const char* name;
+    int counter;
+    const char* numbered;
+  } cases[] = {{"photo.jpg", 2, "photo2.jpg"}, {"notes", 3, "notes3"}, {"a.b.tar", 10, "a.b10.tar"},
+               {".hidden", 2, ".hidden2"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(NumberedName(TqPathComponent(TqString(c.name)), c.counter), TqString(c.numbered)) << c.name;
+  }
 }
 
 TEST(CompareNoCaseTest, FoldsCaseWithoutTouchingTheLocale) {

@@ -79,4 +79,31 @@ TEST_F(SharedLibrariesTest, TerminateRunsTheTerminationListNewestFirst) {
   EXPECT_EQ(gTerminated.size(), 2u) << "the list runs once";
 }
 
+TEST_F(SharedLibrariesTest, ARenewedTableCountsItsOwnCallsAndTheOldOneStillWorks) {
+  SharedLibAddressProc addressProc = HxUser::Instance()->GetSharedLibAddressProc();
+  ASSERT_TRUE(dwl::Init(addressProc));
+  ASSERT_NE(Kro8SharedExpat::Bind(addressProc, 0x07000000, nullptr), 0);
+  const Kro8ExpatProcs* first = Kro8SharedExpat::Procs();
+  ASSERT_NE(first, nullptr);
+  Kro8Expat_Parser parser = first->Kro8Expat_ParserCreate(nullptr);
+  host::RenewExpatTable();
+  const Kro8ExpatProcs* second = Kro8SharedExpat::Procs();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->Kro8Expat_Parse(parser, "<a/>", 4, 1), 1);
+  EXPECT_EQ(first->Kro8Expat_GetCurrentLineNumber(parser), 1u);
+  second->Kro8Expat_ParserFree(parser);
+
+  const host::ExpatCallCounts old = host::GetExpatCallCounts(first);
+  const host::ExpatCallCounts fresh = host::GetExpatCallCounts(second);
+  EXPECT_EQ(old.parserCreate, 1);
+  EXPECT_EQ(old.parse, 0);
+  EXPECT_EQ(old.getCurrentLineNumber, 1);
+  EXPECT_EQ(fresh.parserCreate, 0);
+  EXPECT_EQ(fresh.parse, 1);
+  EXPECT_EQ(fresh.parserFree, 1);
+  EXPECT_EQ(host::GetExpatCallCounts(nullptr).parse, 0);
+}
+
 }  // namespace
+

@@ -145,4 +145,30 @@ TEST_F(StreamTest, FileStreamsWriteTruncateAndReadBack) {
   EXPECT_FALSE(StreamUtil::CreateFileStreamWrite(FVFile::FromUTF8((dir() / "no/such/dir/f").string())));
 }
 
+TEST_F(StreamTest, FileStreamFaultsApplyToStreamsOpenedAfterThem) {
+  const FVFile file = FVFile::FromUTF8((dir() / "faulty").string());
+  uint8_t data[10] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  host::GetFileStreamFaults().writeLimit = 6;
+  {
+    host::QPtr<IQzStream> out(StreamUtil::CreateFileStreamWrite(file));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->XferByte(data, 4), 4);
+    EXPECT_EQ(out->GetStreamState(), kStreamStateGood);
+    EXPECT_EQ(out->XferByte(data, 4), 2) << "a full disk after 6 bytes";
+    EXPECT_EQ(out->GetStreamState(), kStreamStateFailure);
+  }
+  EXPECT_EQ(testsupport::ReadFile(dir() / "faulty"), "012301");
+
+  host::GetFileStreamFaults() = {};
+  host::GetFileStreamFaults().readLimit = 3;
+  host::QPtr<IQzStream> in(StreamUtil::CreateFileStreamRead(file));
+  host::GetFileStreamFaults() = {};
+  uint8_t buffer[10] = {};
+  EXPECT_EQ(in->XferByte(buffer, 10), 3);
+  EXPECT_EQ(in->GetStreamState(), kStreamStateFailure) << "not an end of file";
+  host::QPtr<IQzStream> again(StreamUtil::CreateFileStreamRead(file));
+  EXPECT_EQ(again->XferByte(buffer, 10), 6) << "streams opened after the fault are whole";
+  EXPECT_EQ(again->GetStreamState(), kStreamStateEOF);
+}
+
 }  // namespace

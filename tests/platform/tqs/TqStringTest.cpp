@@ -1,6 +1,7 @@
 #include "platform/tqs/TqString.h"
 
 #include <map>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,25 @@ TEST(TqStringTest, MalformedInputBecomesReplacementCharacters) {
   // Lone surrogates cannot be written as UTF-8.
   const char16_t lone[] = {u'x', 0xD800, u'y', 0xDC00};
   EXPECT_EQ(TqStringToUTF8(TqString(lone, 4)).str(), "x\xEF\xBF\xBDy\xEF\xBF\xBD");
+}
+
+TEST(TqStringTest, CodePointsComeOneAtATimeAndLoneSurrogatesStandForThemselves) {
+  const std::u16string units = {u'a', 0xD83D, 0xDE00, 0xDC00, 0xD800, u'z', 0xD800};
+  std::vector<char32_t> points;
+  for (size_t i = 0; i < units.size();) points.push_back(NextCodePoint(units, i));
+  EXPECT_EQ(points, (std::vector<char32_t>{U'a', 0x1F600, 0xDC00, 0xD800, U'z', 0xD800}));
+  EXPECT_TRUE(IsSurrogate(points[2]));
+  EXPECT_FALSE(IsSurrogate(points[1]));
+
+  struct Case {
+    char32_t c;
+    std::string utf8;
+  } cases[] = {{U'A', "A"}, {0xE9, "\xC3\xA9"}, {0x20AC, "\xE2\x82\xAC"}, {0xD800, "\xED\xA0\x80"},
+               {0x1F600, "\xF0\x9F\x98\x80"}};
+  for (const Case& c : cases) {
+    char bytes[4];
+    EXPECT_EQ(std::string(bytes, EncodeUTF8(c.c, bytes)), c.utf8) << static_cast<uint32_t>(c.c);
+  }
 }
 
 TEST(TqStringTest, OrderIsByCodeUnitWithoutLocale) {

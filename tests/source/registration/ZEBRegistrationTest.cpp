@@ -75,6 +75,8 @@ TEST_F(ZEBRegistrationTest, LoadFactoriesHandsTheHostEveryRecordInListOrder) {
 
   host::QPtr<IQzStream> scratch(host::CreateMemoryStreamWrite());
   for (const auto& record : records) {
+    // The plug-in's own records are in the list too; these two are the test's.
+    if (record.id != kTestPlainImpl && record.id != kTestPersistentImpl) continue;
     const bool persistent = record.id == kTestPersistentImpl;
     EXPECT_EQ(record.readWrite != nullptr, persistent) << record.id;
     EXPECT_EQ(record.reserved1, nullptr);

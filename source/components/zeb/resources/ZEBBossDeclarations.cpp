@@ -11,6 +11,20 @@ std::vector<host::ClassDeclaration> BossDeclarations() {
   return {
       // The mail service is a utility: the host reaches it with UtilsBoss::QueryUtils.
       {kUtilsBoss, false, {{IID_IMAILSERVICE, kMailServiceImpl}}},
+      // ---- UCF package service ----
+      {kUtilsBoss, false, {{IID_IUCFPACKAGEUTILS, kUCFPackageUtilsImpl}}},
+      // Entry streams; the read stream also gives its entry's properties.
+      {kUCFWriteStreamBoss,
+       false,
+       {{IID_IQZSTREAM, kUCFStreamWriteImpl},
+        {IID_IXFERBYTESHOLDER, kXferBytesHolderImpl},
+        {IID_IUCFSTREAMPROPERTY, kUCFStreamPropertyImpl}}},
+      {kUCFReadStreamBoss,
+       false,
+       {{IID_IQZSTREAM, kUCFStreamReadImpl},
+        {IID_IXFERBYTESHOLDER, kXferBytesHolderImpl},
+        {IID_IUCFSTREAMPROPERTY, kUCFStreamPropertyImpl}}},
+      // ---- end of the UCF package service ----
   };
 }
 

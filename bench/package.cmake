@@ -1,0 +1,1 @@
+zeb_add_benchmark(package_bench LIBS zeblib)
