@@ -36,6 +36,21 @@ bool EntryFile(const TqFile& folder, const TqPath& path, TqFile* file) {
   return guard.AdmitsFolder(TqFile(file->GetParentPath()));
 }
 
+// A file the library writes beside another and renames over it: a crash can
+// leave one behind, and it is never one of the package's entries. Earlier
+// versions named the manifest's ".Manifest.fvjb.<pid>.<n>".
+bool IsOwnTemporaryName(const std::string& name) {
+  if (CoreFileUtils::IsTempFileBesideName(vendra::tqs::UTF8ToTqString(name))) return true;
+  const std::string manifest = vendra::tqs::ToUTF8(GetDefaultManifestPath().GetPath(vendra::tqs::kTqPathSlash));
+  const std::string prefix = "." + manifest + ".";
+  if (name.compare(0, prefix.size(), prefix) != 0) return false;
+  const size_t dot = name.find('.', prefix.size());
+  auto digits = [&name](size_t from, size_t to) {
+    return to > from && name.find_first_not_of("0123456789", from) >= to;
+  };
+  return dot != std::string::npos && digits(prefix.size(), dot) && digits(dot + 1, name.size());
+}
+
 // Stamps the file's modification time once the data is in: writing and
 // closing the file would otherwise replace a time set beforehand.
 class DatedFileOutputStream : public OutputStream {
@@ -80,7 +95,7 @@ void DirectoryPackageReader::EnumerateFolder(const TqPath& relative,
     // Links are neither followed nor reported: they could lead out of the package.
     if (entry.kind == win::EntryKind::kFolder) {
       EnumerateFolder(child, enumerator);
-    } else if (entry.kind == win::EntryKind::kFile) {
+    } else if (entry.kind == win::EntryKind::kFile && !IsOwnTemporaryName(entry.name)) {
       enumerator.OnEntry(child);
     }
   }

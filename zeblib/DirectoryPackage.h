@@ -31,7 +31,9 @@ class DirectoryPackageReader : public PackageReader {
  public:
   // The folder need not exist; kResultCannotResolve when the URI names no file.
   Result Open(const URI& uri) override;
-  // Files only, depth first, in listing order; hidden files included.
+  // Files only, depth first, in listing order; hidden files included, but
+  // not the library's own temporary files (".name.zeb-XXXXXX", and the
+  // ".Manifest.fvjb.<pid>.<n>" of earlier versions) that a crash left.
   void Enumerate(Enumerator& enumerator) const override;
   SmartPtr<InputStream> OpenInputStream(const TqPath& path) override;
   // kResultEntryNotFound for a missing file. Type and creator are 0 when the

@@ -314,6 +314,19 @@ TEST_F(PackageTest, NamesThatDifferOnlyInCaseAreRefusedNotDropped) {
   }
 }
 
+// A crash while the manifest was being replaced left its temporary file in
+// the job bag's folder; a package made from it does not carry it.
+TEST_F(PackageTest, TheLibrarysOwnTemporaryFilesStayBehind) {
+  SmartPtr<JobBag> bag =
+      MakeBag(ManifestText({{"a", "a.txt"}}), {{"a.txt", "a"}, {".Manifest.fvjb.zeb-Ab12Cd", "<half a manifest"}});
+  ASSERT_TRUE(bag);
+  const fs::path out = dir() / "out";
+  ASSERT_EQ(cache_->Package(bag.Get(), FileURI(out), PackageOptions{}, nullptr), kResultOk);
+  Tree tree = ListTree(out);
+  tree.erase("Manifest.fvjb");
+  EXPECT_EQ(tree, (Tree{{"a.txt", "a"}}));
+}
+
 TEST_F(PackageTest, ForgettingDropsTheEntryAndDeletesOnlyTheRegisteredFolder) {
   fs::path edit = dir() / "edit";
   SmartPtr<JobBag> opened = ExplodeRegistered(edit);
