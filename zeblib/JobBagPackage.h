@@ -55,6 +55,9 @@ class JobBagPackage : public RefCountedObject {
   // when there is none. The tree shows one of the two, so a copy of such a
   // package would lose the other.
   virtual TqPath GetNameClash() const { return TqPath(); }
+  // Whether the tree leaves entries of the package out, their names not
+  // being usable as paths below a folder or nested too deep.
+  virtual bool LeavesEntriesOut() const { return false; }
 };
 
 }  // namespace zeblib

@@ -61,6 +61,7 @@ class JobBagPackageImpl : public JobBagPackage {
   Result EndUpdate(bool commit) override;
   TqPath GetManifestPath() const override { return manifest_path_; }
   TqPath GetNameClash() const override { return name_clash_; }
+  bool LeavesEntriesOut() const override { return leaves_entries_out_; }
 
  private:
   friend class PackageEnumerator;
@@ -78,6 +79,7 @@ class JobBagPackageImpl : public JobBagPackage {
   TqPath manifest_path_;
   Node root_;
   TqPath name_clash_;
+  bool leaves_entries_out_ = false;
 };
 
 template <class Traits>

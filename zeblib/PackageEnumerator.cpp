@@ -6,8 +6,13 @@
 
 namespace zeblib {
 
+void PackageEnumerator::OnLeftOut(const TqPath&) { package_.leaves_entries_out_ = true; }
+
 bool PackageEnumerator::OnEntry(const TqPath& path) {
-  if (path.Size() > kMaxEntryDepth || !IsUsableEntryPath(path)) return true;
+  if (path.Size() > kMaxEntryDepth || !IsUsableEntryPath(path)) {
+    OnLeftOut(path);
+    return true;
+  }
   JobBagPackageImpl::Node* node = &package_.root_;
   for (const vendra::tqs::TqPathComponent& component : path) {
     JobBagPackageImpl::Node* next = JobBagPackageImpl::FindChild(*node, component.Get());

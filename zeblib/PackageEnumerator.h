@@ -25,8 +25,10 @@ class PackageEnumerator : public PackageReader::Enumerator {
 
   // Adds every component of the path below the root, sharing the nodes of
   // names that differ only in case; the first path that met a node spelled
-  // otherwise becomes the package's name clash. Always asks for more.
+  // otherwise becomes the package's name clash, and one left out marks the
+  // package as leaving entries out. Always asks for more.
   bool OnEntry(const TqPath& path) override;
+  void OnLeftOut(const TqPath& path) override;
 
  private:
   JobBagPackageImpl& package_;

@@ -134,7 +134,11 @@ void UcfPackageReader::Enumerate(Enumerator& enumerator) const {
     const std::string name = entries->GetEntry()->GetName();
     if (IsHiddenEntryName(name)) continue;
     const TqPath path = vendra::tqs::CorePathUtils::UTF8ToTqPath(name);
-    if (IsUsableEntryPath(path)) enumerator.OnEntry(path);
+    if (IsUsableEntryPath(path)) {
+      enumerator.OnEntry(path);
+    } else {
+      enumerator.OnLeftOut(path);
+    }
   }
 }
 

@@ -285,8 +285,10 @@ TEST_F(ExampleTest, WrongCallsSayWhatIsWrong) {
   EXPECT_TRUE(fs::is_empty(dir() / "tmp"));  // nothing was begun
 }
 
-// A full disk, in the step the example writes itself and in one the library
-// writes: each names the step, the file and the system's reason.
+// A full disk, in the step the example writes itself and in the ones the
+// library writes: each names the step, the file and the system's reason, and
+// a failed step leaves neither a package nor an exploded manifest nor a part
+// of a file behind.
 TEST_F(ExampleTest, AFullDiskIsReportedAsSuch) {
   std::string log;
   if (RunCommand("unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs /mnt'", &log) != 0) {
@@ -296,9 +298,12 @@ TEST_F(ExampleTest, AFullDiskIsReportedAsSuch) {
     const char* name;
     size_t size;  // of one incompressible file; the file system holds 2 MiB
     std::string err;
+    std::vector<std::string> gone;  // never left behind by the failed step
   } cases[] = {
-      {"export", 3000000, "jobbag_example: 1. writing assets/big.bin: No space left on device [kResultIOError]\n"},
-      {"package", 1200000, "jobbag_example: 2. packaging into "},
+      {"export", 3000000, "jobbag_example: 1. writing assets/big.bin: No space left on device [kResultIOError]\n",
+       {"/exported/Manifest.fvjb", "/job.ucf"}},
+      {"package", 1200000, "jobbag_example: 2. packaging into ", {"/job.ucf", "zeb"}},
+      {"explode", 800000, "jobbag_example: 3. exploding ", {"/edit/Manifest.fvjb", "/edit/assets/big.bin", "zeb"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -308,11 +313,18 @@ TEST_F(ExampleTest, AFullDiskIsReportedAsSuch) {
     for (char& b : bytes) b = static_cast<char>((x = x * 1103515245 + 12345) >> 24);
     WriteFile(base / "src" / "big.bin", bytes);
     fs::create_directories(base / "full");
-    const std::string inside = "mount -t tmpfs -o size=2m tmpfs " + Quote(base / "full") + " && ";
-    ExampleRun run = Run(Quote(base / "src"), base / "full", "unshare -rm sh -c \"" + inside + "exec \\$0 \\\"\\$@\\\"\"");
+    // The small file system lives as long as the namespace: list it before it goes.
+    const std::string script = "mount -t tmpfs -o size=2m tmpfs " + Quote(base / "full") +
+                               " && \\$0 \\\"\\$@\\\"; rc=\\$?; cd " + Quote(base / "full") +
+                               " && find . -type f > " + Quote(base / "left") + "; exit \\$rc";
+    ExampleRun run = Run(Quote(base / "src"), base / "full", "unshare -rm sh -c \"" + script + "\"");
     EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
     EXPECT_NE(run.err.find(": No space left on device [kResultIOError]\n"), std::string::npos) << run.err;
+    const std::string left = ReadFile(base / "left");
+    for (const std::string& gone : c.gone) {
+      EXPECT_EQ(left.find(gone), std::string::npos) << gone << " is left:\n" << left;
+    }
   }
 }
 

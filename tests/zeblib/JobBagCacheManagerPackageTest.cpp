@@ -138,7 +138,8 @@ TEST_F(ExplodeForEditTest, ResolverAnswersAsATable) {
                                      c.conflictResolver ? &stop : nullptr, true),
               c.result);
     Tree tree = ListTree(edit);
-    EXPECT_EQ(tree.erase("Manifest.fvjb"), 1u);
+    // A stopped explode leaves no manifest: the folder is no job bag.
+    EXPECT_EQ(tree.erase("Manifest.fvjb"), c.result.IsOk() ? 1u : 0u);
     EXPECT_EQ(tree, c.tree);
     EXPECT_EQ(cache_->FindOpenJobBag(FileURI(bag_), nullptr), c.registered);
     EXPECT_EQ(static_cast<bool>(opened), c.result.IsOk());
