@@ -227,7 +227,9 @@ Result JobBagCacheManagerImpl::Package(JobBag* jobBag, const URI& destination, c
   writer.reset();
   if (written.Failed()) return written;
   if (options.ucf) {
-    if (MoveFileURI(target, destination).Failed()) return kResultFailed;
+    // The package lands with the permissions a new file gets (or those of
+    // the file it replaces), not the private ones of its temporary file.
+    if (MoveTempFileIntoPlace(target, destination).Failed()) return kResultFailed;
     removeTemp.Commit();
   }
   return FinishPackage(jobBag, destination, options);

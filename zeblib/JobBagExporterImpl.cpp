@@ -154,7 +154,7 @@ Result JobBagExporterImpl::Deliver() {
   if (destination_) {
     URI temp;
     if (!URI::FromFile(*temp_file_, temp)) return kResultCannotResolve;
-    return MoveFileURI(temp, *destination_);
+    return MoveTempFileIntoPlace(temp, *destination_);
   }
   return kResultOk;
 }

@@ -201,6 +201,25 @@ TEST_F(ExampleTest, EveryFileLandsWholeOrIsListedAsSkipped) {
   }
 }
 
+// The packages and exports a run makes get the mode a new file gets under
+// the user's umask, as zip and cp give it.
+TEST_F(ExampleTest, WhatARunMakesHasTheUmasksMode) {
+  const struct {
+    const char* umask;
+    fs::perms mode;
+  } cases[] = {{"022", static_cast<fs::perms>(0644)}, {"002", static_cast<fs::perms>(0664)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.umask);
+    const fs::path base = dir() / c.umask;
+    WriteFile(base / "src" / "a.txt", "a");
+    ExampleRun run = Run(Quote(base / "src"), base / "tmp", std::string("umask ") + c.umask + " &&");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    for (const char* made : {"job.ucf", "job-edited.ucf", "exported/Manifest.fvjb", "exported/assets/a.txt"}) {
+      EXPECT_EQ(fs::status(run.work / made).permissions(), c.mode) << made;
+    }
+  }
+}
+
 // Two names that differ only in case cannot both be in a job bag: the run
 // stops at the second, naming both, and packages nothing.
 TEST_F(ExampleTest, NamesThatDifferOnlyInCaseStopTheRun) {
