@@ -1,1 +1,1 @@
-zeb_add_benchmark(explode_bench LIBS zeblib)
+zeb_add_benchmark(explode_bench LIBS jobbags::zeblib)

@@ -1,4 +1,4 @@
-zeb_add_benchmark(open_bench LIBS zeblib pkg)
+zeb_add_benchmark(open_bench LIBS jobbags::zeblib jobbags::pkg)
 if(LIBZIP_FOUND)
   target_link_libraries(open_bench PRIVATE PkgConfig::LIBZIP)
   target_compile_definitions(open_bench PRIVATE ZEB_HAVE_LIBZIP)

@@ -1,1 +1,1 @@
-zeb_add_benchmark(package_bench LIBS zeblib)
+zeb_add_benchmark(package_bench LIBS jobbags::zeblib)

@@ -1,1 +1,1 @@
-zeb_add_benchmark(pkg_bench LIBS pkg ZLIB::ZLIB)
+zeb_add_benchmark(pkg_bench LIBS jobbags::pkg ZLIB::ZLIB)

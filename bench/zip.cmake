@@ -1,1 +1,1 @@
-zeb_add_benchmark(zip_bench LIBS zeblib)
+zeb_add_benchmark(zip_bench LIBS jobbags::zeblib)

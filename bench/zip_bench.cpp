@@ -108,7 +108,7 @@ std::filesystem::path WritePackage() {
     SmartPtr<zeblib::OutputStream> s = writer->AddSubStream(f.name, true, &when, 0, nullptr, 0, nullptr, 0);
     WriteBlocks(*s, f.data);
   }
-  writer->Finish();
+  if (writer->Finish().Failed()) abort();
   return path;
 }
 
@@ -223,7 +223,7 @@ void BM_LargeEntryMemory(benchmark::State& state) {
   for (auto _ : state) {
     double base = ResidentMiB(), peak_write = base, peak_read = base;
     SmartPtr<zeblib::IZipFileWriter> writer = zeblib::CreateZipFileWriter();
-    writer->Start(zeblib::CreateOutputStreamForFile(FileOf(path)), "");
+    if (writer->Start(zeblib::CreateOutputStreamForFile(FileOf(path)), "").Failed()) abort();
     {
       SmartPtr<zeblib::OutputStream> s = writer->AddSubStream("large.bin", true, nullptr, 0, nullptr, 0, nullptr, 0);
       for (uint64_t done = 0; done < total; done += pattern.size()) {
@@ -231,7 +231,7 @@ void BM_LargeEntryMemory(benchmark::State& state) {
         peak_write = std::max(peak_write, ResidentMiB());
       }
     }
-    writer->Finish();
+    if (writer->Finish().Failed()) abort();
     SmartPtr<zeblib::IZipFileReader> reader = zeblib::CreateZipFileReader();
     if (reader->Open(zeblib::CreateInputStreamForFile(FileOf(path))).Failed()) abort();
     SmartPtr<zeblib::InputStream> s = reader->OpenEntryStream("large.bin", false);
@@ -275,7 +275,7 @@ void BM_ManyEntries(benchmark::State& state) {
     zeblib::ZipEntryInfo info;
     std::string name;
     for (uint32_t i = 0; i < reader->GetEntryCount(); ++i) {
-      reader->GetEntry(i, name, nullptr);
+      if (reader->GetEntry(i, name, nullptr).Failed()) abort();
       if (!reader->GetEntryInfo(name, info)) abort();
     }
     lookup += Seconds(start);

@@ -1,1 +1,1 @@
-zeb_add_fuzzer(cache_file_fuzzer LIBS zeblib)
+zeb_add_fuzzer(cache_file_fuzzer LIBS jobbags::zeblib)

@@ -38,16 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0 && fwrite(data, 1, size, file) != size) abort();
   fclose(file);
 
-  zeblib::TqFile cacheFile{vendra::tqs::UTF8ToTqString(path)};
+  vendra::tqs::TqFile cacheFile{vendra::tqs::UTF8ToTqString(path)};
   JobBagCacheManagerImpl cache(cacheFile);
   uint32_t open = cache.GetOpenJobBagCount();
   uint32_t packaged = cache.GetPackagedJobBagCount();
   zeblib::URI package;
-  zeblib::TqFile local;
+  vendra::tqs::TqFile local;
   for (uint32_t i = 0; i < open; ++i) cache.GetOpenJobBag(i, package, local);
 
   // A new entry forces a rewrite of everything listed.
-  if (cache.AddPackagedJobBag(zeblib::TqFile(vendra::tqs::TqString("/fuzz/added"))).Failed()) {
+  if (cache.AddPackagedJobBag(vendra::tqs::TqFile(vendra::tqs::TqString("/fuzz/added"))).Failed()) {
     unlink(path.c_str());
     return 0;
   }
@@ -56,13 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (reread.GetPackagedJobBagCount() != cache.GetPackagedJobBagCount()) abort();
   for (uint32_t i = 0; i < open; ++i) {
     zeblib::URI a, b;
-    zeblib::TqFile la, lb;
+    vendra::tqs::TqFile la, lb;
     cache.GetOpenJobBag(i, a, la);
     reread.GetOpenJobBag(i, b, lb);
     if (a.ToString() != b.ToString() || la != lb) abort();
   }
   for (uint32_t i = 0; i <= packaged; ++i) {
-    zeblib::TqFile la, lb;
+    vendra::tqs::TqFile la, lb;
     cache.GetPackagedJobBag(i, la);
     reread.GetPackagedJobBag(i, lb);
     if (la != lb) abort();

@@ -1,1 +1,1 @@
-zeb_add_fuzzer(host_restart_fuzzer LIBS host)
+zeb_add_fuzzer(host_restart_fuzzer LIBS jobbags::host)

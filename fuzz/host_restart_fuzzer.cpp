@@ -9,34 +9,14 @@
 #include "platform/host/ImplementationRegistry.h"
 #include "platform/host/ObjectModel.h"
 #include "platform/host/Session.h"
-#include "platform/host/Stream.h"
-#include "platform/host/URI.h"
+#include "tests/platform/host/RecordDouble.h"
 
 namespace {
 
-constexpr ClassID kRecordBoss = 0x7E570101;
-constexpr InterfaceID IID_IRECORD = 0x7E571101;
-constexpr ImplementationID kRecordImpl = 0x7E572101;
-
-class IRecord : public IQzUnknown {
- protected:
-  ~IRecord() = default;
-};
-
-class RecordImpl : public CQzUnknown<IRecord> {
- public:
-  explicit RecordImpl(IQzUnknown* boss) : CQzUnknown<IRecord>(boss) {}
-  void ReadWrite(IQzStream* stream, ImplementationID) {
-    stream->XferInt32(number_);
-    stream->XferReference(other_);
-    uri_.ReadWrite(stream);
-  }
-
- private:
-  int32_t number_ = 0;
-  UID other_ = kInvalidUID;
-  URI uri_;
-};
+using hosttest::IID_IRECORD;
+using hosttest::kRecordBoss;
+using hosttest::kRecordImpl;
+using hosttest::RecordImpl;
 
 }  // namespace
 

@@ -1,1 +1,1 @@
-zeb_add_fuzzer(manifest_fuzzer LIBS zeblib)
+zeb_add_fuzzer(manifest_fuzzer LIBS jobbags::zeblib)

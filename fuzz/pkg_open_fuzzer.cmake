@@ -1,1 +1,1 @@
-zeb_add_fuzzer(pkg_open_fuzzer LIBS pkg EXPAT::EXPAT)
+zeb_add_fuzzer(pkg_open_fuzzer LIBS jobbags::pkg EXPAT::EXPAT)

@@ -1,1 +1,1 @@
-zeb_add_fuzzer(pkg_zip_records LIBS pkg)
+zeb_add_fuzzer(pkg_zip_records LIBS jobbags::pkg)

@@ -1,1 +1,1 @@
-zeb_add_fuzzer(pseudo_attributes_fuzzer LIBS zeblib)
+zeb_add_fuzzer(pseudo_attributes_fuzzer LIBS jobbags::zeblib)

@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (const vendra::tqs::TqPath& entry : entries.paths) {
     zeblib::EntryInfo info;
-    reader.GetEntryInfo(entry, &info);
+    static_cast<void>(reader.GetEntryInfo(entry, &info));  // damaged properties may fail
     zeblib::SmartPtr<zeblib::InputStream> in = reader.OpenInputStream(entry);
     if (!in) continue;
     Drain(*in);

@@ -1,1 +1,1 @@
-zeb_add_fuzzer(uri_fuzzer LIBS zeblib)
+zeb_add_fuzzer(uri_fuzzer LIBS jobbags::zeblib)

@@ -16,23 +16,23 @@ class FuzzHandler : public zeblib::XMLHandler {
  public:
   explicit FuzzHandler(int throwAfter) : remaining_(throwAfter) {}
 
-  void StartElement(const zeblib::TqString& uri, const zeblib::TqString& local,
+  void StartElement(const vendra::tqs::TqString& uri, const vendra::tqs::TqString& local,
                     const zeblib::XMLAttributeMap& attributes) override {
     Touch(uri.UTF16Count() + local.UTF16Count() + attributes.size());
   }
-  void EndElement(const zeblib::TqString& uri, const zeblib::TqString& local) override {
+  void EndElement(const vendra::tqs::TqString& uri, const vendra::tqs::TqString& local) override {
     Touch(uri.UTF16Count() + local.UTF16Count());
   }
-  void Characters(const zeblib::TqString& text, uint32_t length) override { Touch(text.UTF16Count() + length); }
+  void Characters(const vendra::tqs::TqString& text, uint32_t length) override { Touch(text.UTF16Count() + length); }
   void StartCDATA() override { Touch(0); }
   void EndCDATA() override { Touch(0); }
-  void ProcessingInstruction(const zeblib::TqString& target, const zeblib::TqString& data) override {
+  void ProcessingInstruction(const vendra::tqs::TqString& target, const vendra::tqs::TqString& data) override {
     Touch(target.UTF16Count() + data.UTF16Count());
   }
-  void StartNamespace(const zeblib::TqString& prefix, const zeblib::TqString& uri) override {
+  void StartNamespace(const vendra::tqs::TqString& prefix, const vendra::tqs::TqString& uri) override {
     Touch(prefix.UTF16Count() + uri.UTF16Count());
   }
-  void EndNamespace(const zeblib::TqString& prefix) override { Touch(prefix.UTF16Count()); }
+  void EndNamespace(const vendra::tqs::TqString& prefix) override { Touch(prefix.UTF16Count()); }
 
   size_t total() const { return total_; }
 

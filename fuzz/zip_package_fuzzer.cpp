@@ -51,6 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (out) out->Write(buffer, n);
     }
   }
-  if (writer) writer->Commit();
+  if (writer) static_cast<void>(writer->Commit());  // a damaged source may fail to copy
   return 0;
 }

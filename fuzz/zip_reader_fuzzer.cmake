@@ -1,1 +1,1 @@
-zeb_add_fuzzer(zip_reader_fuzzer LIBS zeblib)
+zeb_add_fuzzer(zip_reader_fuzzer LIBS jobbags::zeblib)

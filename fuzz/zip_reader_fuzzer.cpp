@@ -38,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (clone) {
     if (auto writer = reader->CreateCloneWriter()) {
       try {
-        if (writer->Start(zeblib::MakeSmart<testsupport::MemoryOutputStream>(), "").IsOk()) writer->Finish();
+        if (writer->Start(zeblib::MakeSmart<testsupport::MemoryOutputStream>(), "").IsOk()) {
+          static_cast<void>(writer->Finish());  // a damaged source may fail to copy
+        }
       } catch (const std::exception&) {
         // Refusing to copy a damaged source is the expected outcome.
       }

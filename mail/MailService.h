@@ -19,8 +19,8 @@
 #include <memory>
 #include <string>
 
-#include "mail/IMailService.h"
 #include "platform/win/WinTypes.h"
+#include "source/components/zeb/IMailService.h"
 
 namespace mail {
 

@@ -11,7 +11,7 @@
 #ifndef MAIL_MAILSERVICEIMPL_H_
 #define MAIL_MAILSERVICEIMPL_H_
 
-#include "mail/IMailService.h"
+#include "source/components/zeb/IMailService.h"
 #include "source/public/libs/publiclib/plugins/ImplementationRegistration.h"
 
 namespace mail {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "mail/IMailService.h"
+#include "source/components/zeb/IMailService.h"
 
 namespace mail {
 

@@ -45,7 +45,7 @@ class BasePackage : public IPackage {
   void SetModified(bool modified) { modified_ = modified; }
 
  protected:
-  // Code 24 unless the package is open.
+  // kErrIllegalState unless the package is open.
   void CheckOpen() const;
 
   uint32_t open_mode_;

@@ -46,11 +46,12 @@ class BasePackageFactory {
                                                   IPkgClientOptions* options = nullptr,
                                                   IXMLParser* parser = nullptr) = 0;
   // Reads 4 bytes at the file's current position: true for a local-header
-  // signature, code 16 for a split archive, false otherwise.
+  // signature, kErrSplitZip for a split archive, false otherwise.
   virtual bool IsPackageFile(const std::shared_ptr<IPkgFSFile>& file,
                              IPkgClientOptions* options = nullptr,
                              IXMLParser* parser = nullptr) = 0;
-  // A file that cannot be opened raises code 50 (it does not answer false).
+  // A file that cannot be opened raises kErrRuntime (it does not answer
+  // false).
   virtual bool IsPackageFileName(const std::shared_ptr<IPkgFSFileName>& name,
                                  IPkgClientOptions* options = nullptr,
                                  IXMLParser* parser = nullptr) = 0;

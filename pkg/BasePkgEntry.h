@@ -3,8 +3,8 @@
 // reference count (see IPkgEntry.h).
 //
 // The package is not owned and not counted: the package detaches its
-// entries when it is destroyed, and a detached entry raises code 24 where it
-// would need the package.
+// entries when it is destroyed, and a detached entry raises kErrIllegalState
+// where it would need the package.
 #ifndef PKG_BASEPKGENTRY_H_
 #define PKG_BASEPKGENTRY_H_
 
@@ -42,7 +42,7 @@ class BasePkgEntry : public virtual IPkgEntry {
 
  protected:
   ~BasePkgEntry() override;
-  // The owning package; code 24 once detached.
+  // The owning package; kErrIllegalState once detached.
   BasePackage* Owner() const;
 
   std::string path_;

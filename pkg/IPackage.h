@@ -7,7 +7,7 @@
 // an update wait in temporary files and are written by the next update (or
 // Save). Every failure is a PackageException; every operation but the
 // destructor, GetClientOptions, GetConformanceError and GetOption raises
-// code 24 once the package is closed.
+// kErrIllegalState once the package is closed.
 //
 // Paths given to the package are canonicalised (ZipPackageFactory::
 // CanonicalizePath); directory names end with '/'. Packages are held by
@@ -61,8 +61,9 @@ class IPackage {
   virtual uint32_t GetEntryTypeRelative(const std::string& path,
                                         const std::shared_ptr<IPkgDirectory>& dir) = 0;
   virtual uint32_t GetEntryType(const std::string& path) = 0;
-  // Made when absent unless must_exist (then code 21); a directory where a
-  // file is asked, or the reverse, is code 23.
+  // Made when absent unless must_exist (then kErrEntryNotFound); a
+  // directory where a file is asked, or the reverse, is
+  // kErrUnsupportedOperation.
   virtual std::shared_ptr<IPkgFile> GetFileRelative(const std::string& path,
                                                     const std::shared_ptr<IPkgDirectory>& dir,
                                                     bool must_exist) = 0;
@@ -85,10 +86,12 @@ class IPackage {
   virtual void SetProperty(uint32_t key, const std::string& value) = 0;
 
   virtual IPkgClientOptions* GetClientOptions() const = 0;
-  // 0, 46 (mimetype not stored first) or 47 (no mimetype), found at load.
+  // 0, kErrInvalidMimetype (not stored first) or kErrMissingMimetype,
+  // found at load.
   virtual uint32_t GetConformanceError() const = 0;
   virtual uint32_t GetOption(uint32_t id) const = 0;
-  // dir may be null (the whole package); a non-empty pattern is code 19.
+  // dir may be null (the whole package); a non-empty pattern is
+  // kErrNotImplemented.
   virtual std::shared_ptr<IPkgEntryIteratorImpl> GetEntryIterator(
       const std::shared_ptr<IPkgDirectory>& dir, const std::string& pattern) = 0;
 };

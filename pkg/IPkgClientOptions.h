@@ -12,16 +12,26 @@
 namespace pkg {
 
 enum PkgClientOptionId : uint32_t {
-  // 2: always write a data descriptor; 3: never; else only when the update
-  // target cannot seek.
+  // kPkgDescriptorAlways, kPkgDescriptorNever, or any other value: a data
+  // descriptor only when the update target cannot seek.
   kPkgOptDataDescriptor = 0,
-  // 0 or 4: on a target that cannot seek the local header gets the entry's
-  // own CRC-32; 5: the record's CRC-32 is zeroed when the stream closes.
+  // kPkgCrcDefault or kPkgCrcInHeader: on a target that cannot seek the
+  // local header gets the entry's own CRC-32; kPkgCrcZeroed: the record's
+  // CRC-32 is zeroed when the stream closes.
   kPkgOptCrcPolicy = 1,
   // Bit 0: repair and enforce the "mimetype" rule; bit 1: a package that
   // breaks it fails to open.
   kPkgOptConformance = 100,
 };
+
+// Values of kPkgOptDataDescriptor.
+constexpr uint32_t kPkgDescriptorAlways = 2;
+constexpr uint32_t kPkgDescriptorNever = 3;
+
+// Values of kPkgOptCrcPolicy.
+constexpr uint32_t kPkgCrcDefault = 0;
+constexpr uint32_t kPkgCrcInHeader = 4;
+constexpr uint32_t kPkgCrcZeroed = 5;
 
 constexpr uint32_t kPkgConformRepair = 1;
 constexpr uint32_t kPkgConformFail = 2;

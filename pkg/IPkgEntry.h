@@ -11,7 +11,7 @@
 // shared pointers whose deleter gives the reference back through Release;
 // never delete an entry. The package keeps the first reference of every
 // entry it made. An entry that outlives its package is detached: its
-// operations then raise code 24.
+// operations then raise kErrIllegalState.
 #ifndef PKG_IPKGENTRY_H_
 #define PKG_IPKGENTRY_H_
 
@@ -42,7 +42,7 @@ class IPkgEntry {
   virtual void Remove() = 0;
   virtual bool IsRemoved() const = 0;
   virtual bool IsModified() const = 0;
-  // 0 or 8; anything else is code 22.
+  // 0 or 8; anything else is kErrBadArgument.
   virtual void SetCompressionMethod(uint32_t method) = 0;
   virtual uint32_t GetCompressionMethod() const = 0;
   virtual std::string GetName() const = 0;
@@ -51,7 +51,7 @@ class IPkgEntry {
   virtual void AddRef() = 0;
   virtual void Release() = 0;
   virtual uint32_t GetType() const = 0;
-  // The wrong kind is code 23.
+  // The wrong kind is kErrUnsupportedOperation.
   virtual std::shared_ptr<IPkgFile> AsFile() = 0;
   virtual std::shared_ptr<IPkgDirectory> AsDirectory() = 0;
 
@@ -62,7 +62,7 @@ class IPkgEntry {
 class IPkgDirectory : public virtual IPkgEntry {
  public:
   // Makes a directory that the archive does not hold (or that was removed)
-  // exist; an existing one is code 25.
+  // exist; an existing one is kErrDirectoryExists.
   virtual void Create() = 0;
 };
 

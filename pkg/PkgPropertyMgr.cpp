@@ -346,7 +346,7 @@ void PkgPropertyMgr::ClearZipDirty() {
 
 void PkgPropertyMgr::Load() {
   IXMLParser* parser = Parser();
-  if (parser == nullptr || package_->GetEntryType(kPkgPropertiesPath) != 1) return;
+  if (parser == nullptr || package_->GetEntryType(kPkgPropertiesPath) != kPkgEntryFile) return;
   auto file = package_->GetFile(kPkgPropertiesPath, true);
   // A document this large is no properties document; leave it unread.
   if (file->GetSize() > kMaxDocumentSize) return;
@@ -412,7 +412,7 @@ void PkgPropertyMgr::Save() {
   // that cannot be read keeps only what was set.
   if (!loaded_ && (package_->GetOpenMode(true) & kPkgModeIn) != 0) Load();
   if (CountXmlProperties() == 0) {
-    if (loaded_ && package_->GetEntryType(kPkgPropertiesPath) == 1) {
+    if (loaded_ && package_->GetEntryType(kPkgPropertiesPath) == kPkgEntryFile) {
       package_->GetFile(kPkgPropertiesPath, true)->Remove();
     }
     return;

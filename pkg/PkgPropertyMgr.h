@@ -45,7 +45,7 @@ class PkgPropertyMgr : public IPkgZipProperties {
   PkgPropertyMgr(const PkgPropertyMgr&) = delete;
   PkgPropertyMgr& operator=(const PkgPropertyMgr&) = delete;
 
-  // Keys 0, 1, 2 (entries only) and 1000 (any path); other keys are code 22.
+  // Keys 0, 1, 2 (entries only) and 1000 (any path); other keys are kErrBadArgument.
   // Empty text when absent.
   std::string GetZipProperty(const std::string& path, uint32_t key, bool* dirty) override;
   void SetZipProperty(const std::string& path, uint32_t key, const std::string& text,

@@ -10,6 +10,11 @@
 #include "zeblib/StreamFactories.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqPath;
+using vendra::tqs::TqString;
+
 namespace {
 
 using vendra::tqs::CoreFileUtils;
@@ -26,13 +31,13 @@ bool IsPlainOrMissing(const TqFile& file) {
 // The file of an entry, or false for a path that could leave the folder: by
 // its text, or on the disk through a link inside the folder (a manifest's
 // asset text must not reach a file outside it). Links in the folder's own
-// path are the caller's choice.
-bool EntryFile(const TqFile& folder, const TqPath& path, TqFile* file) {
+// path are the caller's choice, resolved once into `guard` (made for the
+// folder) when the folder first exists.
+bool EntryFile(const TqFile& folder, DestinationGuard& guard, const TqPath& path, TqFile* file) {
   if (!folder.HasPath() || !IsUsableEntryPath(path)) return false;
   *file = TqFile(folder.GetPath() + path);
   if (!file->HasParentPath() || !IsPlainOrMissing(*file)) return false;
-  DestinationGuard guard(folder);
-  guard.Resolve();
+  if (!guard.IsResolved()) guard.Resolve();
   return guard.AdmitsFolder(TqFile(file->GetParentPath()));
 }
 
@@ -77,7 +82,9 @@ class DatedFileOutputStream : public OutputStream {
 }  // namespace
 
 Result DirectoryPackageReader::Open(const URI& uri) {
-  return uri.ToFile(folder_) ? kResultOk : kResultCannotResolve;
+  if (!uri.ToFile(folder_)) return kResultCannotResolve;
+  guard_ = DestinationGuard(folder_);
+  return kResultOk;
 }
 
 void DirectoryPackageReader::Enumerate(Enumerator& enumerator) const {
@@ -103,13 +110,13 @@ void DirectoryPackageReader::EnumerateFolder(const TqPath& relative,
 
 SmartPtr<InputStream> DirectoryPackageReader::OpenInputStream(const TqPath& path) {
   TqFile file;
-  if (!EntryFile(folder_, path, &file)) return nullptr;
+  if (!EntryFile(folder_, guard_, path, &file)) return nullptr;
   return CreateInputStreamForFile(file);
 }
 
 Result DirectoryPackageReader::GetEntryInfo(const TqPath& path, EntryInfo* info) {
   TqFile file;
-  if (!EntryFile(folder_, path, &file) || !file.Exists()) return kResultEntryNotFound;
+  if (!EntryFile(folder_, guard_, path, &file) || !file.Exists()) return kResultEntryNotFound;
   if (info == nullptr) return kResultOk;
   file.GetAttribute(TqTimeAttribute::kModified, info->time);
   uint32_t creator = 0;
@@ -128,7 +135,9 @@ PackageUpdater* DirectoryPackageReader::CreateUpdater() {
 Result DirectoryPackageWriter::Create(const URI& uri, const vendra::tqs::TqString&) {
   if (folder_) return kResultFailed;
   folder_.emplace();
-  return uri.ToFile(*folder_) ? kResultOk : kResultCannotResolve;
+  if (!uri.ToFile(*folder_)) return kResultCannotResolve;
+  guard_ = DestinationGuard(*folder_);
+  return kResultOk;
 }
 
 bool DirectoryPackageWriter::ClashesOnDisk(const TqPath& path) {
@@ -159,7 +168,7 @@ SmartPtr<OutputStream> DirectoryPackageWriter::OpenOutputStream(const TqPath& pa
                                                                 const EntryInfo* info) {
   TqFile target;
   // The folder must stand before the entry's place in it can be checked.
-  if (!folder_ || !folder_->MakeDirectory(true) || !EntryFile(*folder_, path, &target)) return nullptr;
+  if (!folder_ || !folder_->MakeDirectory(true) || !EntryFile(*folder_, guard_, path, &target)) return nullptr;
   if (ClashesOnDisk(path) || !written_.Add(path)) return nullptr;
   if (!target.Exists() && !target.MakeFile(true)) {
     written_.Remove(path);
@@ -177,7 +186,7 @@ SmartPtr<OutputStream> DirectoryPackageWriter::OpenOutputStream(const TqPath& pa
 
 Result DirectoryPackageWriter::RemoveEntry(const TqPath& path) {
   TqFile file;
-  if (!folder_ || !EntryFile(*folder_, path, &file)) return kResultFailed;
+  if (!folder_ || !EntryFile(*folder_, guard_, path, &file)) return kResultFailed;
   if (!file.Exists() || !file.Delete()) return kResultFailed;
   written_.Remove(path);
   listed_.clear();  // the name left the disk
@@ -186,6 +195,7 @@ Result DirectoryPackageWriter::RemoveEntry(const TqPath& path) {
 
 Result DirectoryPackageWriter::Commit() {
   folder_.reset();
+  guard_ = DestinationGuard(TqFile());
   written_.Clear();
   listed_.clear();
   return kResultOk;

@@ -9,6 +9,11 @@
 #include "zeblib/URI.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqPath;
+using vendra::tqs::TqString;
+
 namespace {
 
 using vendra::tqs::CoreFileUtils;
@@ -20,7 +25,7 @@ struct ExplodeWalk {
   JobBagPackage* package;
   TqFile top;  // stands for the package root; references resolve against it
   DestinationGuard guard;
-  JobBagImpl* jobBag;
+  JobBag* jobBag;
   ExplodeLocationResolver* locationResolver;
   ExplodeConflictResolver* conflictResolver;
   bool refused = false;  // an entry was skipped because it could not be written safely
@@ -60,7 +65,7 @@ Result CopyEntryToFile(JobBagPackage* package, const TqPath& entry, const TqFile
   bool opened = false;
   if (SmartPtr<OutputStream> output = OpenFileForWritingNoFollow(written)) {
     opened = true;
-    result = CopyStream(input.Get(), output.Get());
+    result = CopyStream(input.Get(), output.Get(), kFileCopyBlockSize);
   }  // the file is closed here
   if (result.IsOk() && replacing &&
       !CoreFileUtils::MoveIntoPlace(written, target, vendra::tqs::TqNewFileMode::kUmask)) {
@@ -89,7 +94,8 @@ Result ExplodeFile(ExplodeWalk& walk, const TqPath& entry, TqFile target, bool s
     }
   }
   EntryInfo info;
-  walk.package->GetEntryInfo(entry, &info);
+  // An entry whose time or codes do not read is still written, with what did.
+  static_cast<void>(walk.package->GetEntryInfo(entry, &info));
   if (walk.conflictResolver && target.Exists()) {
     TqFile out;
     int32_t answer =
@@ -168,7 +174,7 @@ Result CopyFile(CopyWalk& walk, const TqPath& entry) {
   if (!input) return kResultNoStream;
   SmartPtr<OutputStream> output = walk.dest->OpenOutputStream(entry, true, &info);
   if (!output) return kResultNoStream;
-  if (Result copied = CopyStream(input.Get(), output.Get()); copied.Failed()) return copied;
+  if (Result copied = CopyStream(input.Get(), output.Get(), kFileCopyBlockSize); copied.Failed()) return copied;
   if (walk.used) walk.used->insert(entry);
   return kResultOk;
 }
@@ -224,7 +230,7 @@ Result ExplodePackage(JobBagPackage* package, const TqFile& dest, ExplodeLocatio
   return exploded->CopyTo(&uri) ? kResultOk : kResultFailed;
 }
 
-Result ExplodePackageEntries(JobBagPackage* package, const TqFile& dest, const TqPath& folder, JobBagImpl* jobBag,
+Result ExplodePackageEntries(JobBagPackage* package, const TqFile& dest, const TqPath& folder, JobBag* jobBag,
                              ExplodeLocationResolver* locationResolver, ExplodeConflictResolver* conflictResolver) {
   if (!package) return kResultFailed;
   TqPath top = dest.GetPath();

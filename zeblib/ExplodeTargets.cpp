@@ -5,6 +5,10 @@
 #include "zeblib/PackageUtils.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqPath;
+
 namespace {
 
 using vendra::tqs::CoreFileUtils;
@@ -33,7 +37,9 @@ bool IsSafeEntryPath(const TqPath& path) {
 }
 
 void DestinationGuard::Resolve() {
-  if (!CoreFileUtils::ResolveLinks(top_, top_real_)) top_real_ = TqFile();
+  if (!CoreFileUtils::ResolveLinks(top_, top_real_) || !CoreFileUtils::GetFileIdentity(top_real_, top_identity_)) {
+    top_real_ = TqFile();
+  }
 }
 
 bool DestinationGuard::Inside(const TqFile& path) const {
@@ -42,6 +48,24 @@ bool DestinationGuard::Inside(const TqFile& path) const {
   if (top.Size() == 0 && top.IsRelative()) return false;
   if (!IsPrefixPath(top, absolute)) return false;
   if (!top_real_.HasPath()) return false;
+  // Resolving the whole path costs a call per component from the root, for
+  // every file. Below the destination, whose text cannot climb, a path
+  // without links stays inside; so while the destination is still the folder
+  // resolved, only the components below it are looked at, and only a link
+  // among them calls for the full resolution.
+  vendra::tqs::TqFileIdentity identity;
+  if (!CoreFileUtils::GetFileIdentity(top_, identity) || !(identity == top_identity_)) return false;
+  TqPath walked = top;
+  for (size_t i = top.Size(); i < absolute.Size(); ++i) {
+    walked.Append(absolute.GetComponent(i));
+    TqFileKind kind = CoreFileUtils::GetFileKind(TqFile(walked));
+    if (kind == TqFileKind::kMissing) return true;  // nothing deeper exists
+    if (kind == TqFileKind::kLink) return ResolvesInside(absolute);
+  }
+  return true;
+}
+
+bool DestinationGuard::ResolvesInside(const TqPath& absolute) const {
   // The deepest part of the path that exists decides where it really is.
   TqFile existing{absolute};
   while (existing.HasPath() && CoreFileUtils::GetFileKind(existing) == TqFileKind::kMissing) {

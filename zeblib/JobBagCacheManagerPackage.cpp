@@ -20,6 +20,11 @@
 #include "zeblib/StreamFactories.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqPath;
+using vendra::tqs::TqString;
+
 namespace {
 
 using vendra::tqs::CoreFileUtils;
@@ -132,7 +137,7 @@ Result CollectAsset(PackageWalk& walk, uint32_t index) {
   if (!output) return kResultFailed;
   SmartPtr<InputStream> input = CreateInputStreamForURI(uri);
   if (!input) return kResultIOError;
-  return CopyStream(input.Get(), output.Get());
+  return CopyStream(input.Get(), output.Get(), kFileCopyBlockSize);
 }
 
 // Everything that goes into the package, ending with the manifest and the commit.

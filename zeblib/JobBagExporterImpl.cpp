@@ -10,6 +10,11 @@
 #include "zeblib/StreamFactories.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqPath;
+using vendra::tqs::TqString;
+
 namespace {
 
 using vendra::tqs::kTqPathSlash;
@@ -149,7 +154,7 @@ Result JobBagExporterImpl::Deliver() {
     temp_stream_.Reset();  // closes the nested archive
     SmartPtr<InputStream> archive = CreateInputStreamForFile(*temp_file_);
     if (!archive) return kResultNoStream;
-    return CopyStream(archive.Get(), outer_entry_.Get());
+    return CopyStream(archive.Get(), outer_entry_.Get(), kFileCopyBlockSize);
   }
   if (destination_) {
     URI temp;

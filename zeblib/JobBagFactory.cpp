@@ -2,6 +2,8 @@
 // package and its storage.
 #include <exception>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "zeblib/JobBagCacheManager.h"
 #include "zeblib/JobBagImpl.h"
@@ -12,6 +14,12 @@
 #include "zeblib/StreamFactories.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqPath;
+using vendra::tqs::TqPathComponent;
+using vendra::tqs::TqString;
+
 namespace {
 
 // The exploded local copy that the cache of open job bags records for a package.
@@ -71,22 +79,27 @@ Result CreateManifestFile(const JobBag& jobBag, const URI& uri) {
 
 }  // namespace
 
-SmartPtr<JobBag> JobBag::Open(const URI& uri, uint32_t flags) {
+SmartPtr<JobBag> JobBag::Open(const URI& uri, uint32_t flags, std::string* why) {
+  const auto fail = [why](std::string reason) -> SmartPtr<JobBag> {
+    if (why) *why = std::move(reason);
+    return nullptr;
+  };
   try {
     SmartPtr<JobBagImpl> jobBag = MakeSmart<JobBagImpl>();
     URI target = uri;
     TqFile local;
     if ((flags & kOpenFromCache) && FindOpenJobBagInCache(uri, &local)) {
-      if (!URI::FromFile(local, target)) return nullptr;
+      if (!URI::FromFile(local, target)) return fail("The exploded copy's folder has no URI");
       jobBag->local_folder_ = local;
     }
-    if (SmartPtr<JobBagPackageImpl> package = OpenJobBagPackage(target, GetDefaultManifestPath())) {
+    std::string packageWhy;
+    if (SmartPtr<JobBagPackageImpl> package = OpenJobBagPackage(target, GetDefaultManifestPath(), &packageWhy)) {
       jobBag->base_ = target;
       jobBag->package_ = package;
       SmartPtr<InputStream> manifest = package->OpenInputStream(GetDefaultManifestPath());
       // A package without a manifest opens as an invalid, empty job bag.
       jobBag->valid_ = static_cast<bool>(manifest);
-      if (manifest && !ReadManifest(manifest.Get(), *jobBag)) return nullptr;
+      if (manifest && !ReadManifest(manifest.Get(), *jobBag)) return fail("The package's manifest does not read");
       jobBag->location_ = uri;
       jobBag->location_kind_ = kLocationPackage;
       return jobBag;
@@ -100,12 +113,16 @@ SmartPtr<JobBag> JobBag::Open(const URI& uri, uint32_t flags) {
     }
     jobBag->valid_ = true;
     SmartPtr<InputStream> manifest = CreateInputStreamForURI(uri);
-    if (!ReadManifest(manifest.Get(), *jobBag)) return nullptr;
+    if (!manifest) return fail(packageWhy.empty() ? "The file does not open for reading" : packageWhy);
+    if (!ReadManifest(manifest.Get(), *jobBag)) {
+      // A file that is neither: the package reader tells more than the XML parser.
+      return fail(packageWhy.empty() ? "The manifest does not read" : packageWhy);
+    }
     jobBag->location_ = uri;
     jobBag->location_kind_ = kLocationManifest;
     return jobBag;
-  } catch (const std::exception&) {
-    return nullptr;
+  } catch (const std::exception& e) {
+    return fail(e.what());
   }
 }
 

@@ -13,6 +13,12 @@
 #include "zeblib/StreamFactories.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqPath;
+using vendra::tqs::TqPathComponent;
+using vendra::tqs::TqString;
+
 namespace {
 
 using vendra::tqs::kTqPathSlash;
@@ -151,9 +157,10 @@ Result JobBagImpl::AddPackageAsset(Entry entry, bool copy) {
   Result result = copy ? CopyAssetIntoPackage(input.Get(), source, path) : kResultOk;
   if (result.IsOk()) result = WriteManifestOut();
   if (result.Failed()) {
-    // The entry name is new, so removing it takes nothing that was there.
-    if (copy) package_->RemoveEntry(path);
-    package_->EndUpdate(false);
+    // The entry name is new, so removing it takes nothing that was there. The
+    // failure to report is the one that brought us here.
+    if (copy) static_cast<void>(package_->RemoveEntry(path));
+    static_cast<void>(package_->EndUpdate(false));
     return result;
   }
   result = package_->EndUpdate(true);
@@ -213,7 +220,7 @@ Result JobBagImpl::CopyAssetIntoPackage(InputStream* input, const URI& source,
   }
   SmartPtr<OutputStream> output = package_->CreateOutputStream(entry, true, &info);
   if (!output) return kResultNoStream;
-  return CopyStream(input, output.Get());
+  return CopyStream(input, output.Get(), kFileCopyBlockSize);
 }
 
 Result JobBagImpl::RemoveAsset(uint32_t index, bool deleteFromPackage) {
@@ -231,8 +238,9 @@ Result JobBagImpl::RemoveAsset(uint32_t index, bool deleteFromPackage) {
     result = WriteRemoval(removed.asset, deleteFromPackage, &manifestWritten);
     if (result.IsOk()) guard.Commit();
   }
-  // A folder package took the manifest in place: put the entry back on disk too.
-  if (result.Failed() && manifestWritten) SaveManifest();
+  // A folder package took the manifest in place: put the entry back on disk
+  // too. The removal's failure is the one to report.
+  if (result.Failed() && manifestWritten) static_cast<void>(SaveManifest());
   return result;
 }
 
@@ -253,7 +261,7 @@ Result JobBagImpl::WriteRemoval(const TqString& asset, bool deleteFromPackage,
   *manifestWritten = result.IsOk();
   if (result.IsOk() && removeFile) result = package_->RemoveEntry(entry);
   if (result.Failed()) {
-    package_->EndUpdate(false);
+    static_cast<void>(package_->EndUpdate(false));  // the failure above is the one to report
     return result;
   }
   return package_->EndUpdate(true);

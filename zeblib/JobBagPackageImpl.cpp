@@ -9,20 +9,33 @@
 
 namespace zeblib {
 
+using vendra::tqs::TqPath;
+using vendra::tqs::TqString;
+
 JobBagPackageImpl::JobBagPackageImpl(TqPath manifestPath)
     : manifest_path_(std::move(manifestPath)) {
   root_.name = TqString("root");
 }
 
 Result JobBagPackageImpl::Open(const URI& uri) {
+  URI previous = std::exchange(uri_, uri);
+  if (Result result = OpenReader(); result.Failed()) {
+    uri_ = previous;
+    return result;
+  }
+  RebuildTree();
+  return kResultOk;
+}
+
+Result JobBagPackageImpl::OpenReader() {
+  last_error_.clear();
   reader_.reset(CreateReader());
   if (!reader_) return kResultFailed;
-  if (Result result = reader_->Open(uri); result.Failed()) {
+  if (Result result = reader_->Open(uri_); result.Failed()) {
+    last_error_ = reader_->LastError();
     reader_.reset();
     return result;
   }
-  uri_ = uri;
-  RebuildTree();
   return kResultOk;
 }
 
@@ -71,12 +84,17 @@ TqPath JobBagPackageImpl::GetParentName(const TqPath& path) const {
   return TqPath(vendra::tqs::TqPathComponent(node->parent->name));
 }
 
+TqPath JobBagPackageImpl::ReaderPath(const TqPath& path) const {
+  const Node* node = FindNode(path);
+  return node != nullptr && node->has_entry ? node->entry : path;
+}
+
 Result JobBagPackageImpl::GetEntryInfo(const TqPath& path, EntryInfo* info) {
-  return reader_ ? reader_->GetEntryInfo(path, info) : kResultEntryNotFound;
+  return reader_ ? reader_->GetEntryInfo(ReaderPath(path), info) : kResultEntryNotFound;
 }
 
 SmartPtr<InputStream> JobBagPackageImpl::OpenInputStream(const TqPath& path) {
-  return reader_ ? reader_->OpenInputStream(path) : nullptr;
+  return reader_ ? reader_->OpenInputStream(ReaderPath(path)) : nullptr;
 }
 
 Result JobBagPackageImpl::BeginUpdate() {
@@ -103,17 +121,12 @@ Result JobBagPackageImpl::EndUpdate(bool commit) {
   root_.children.clear();
   root_.index.clear();
   if (Result result = updater->Commit(); result.Failed()) return result;
-  reader_.reset(CreateReader());
-  if (!reader_) return kResultFailed;
-  if (Result result = reader_->Open(uri_); result.Failed()) {
-    reader_.reset();
-    return result;
-  }
+  if (Result result = OpenReader(); result.Failed()) return result;
   RebuildTree();
   return kResultOk;
 }
 
-SmartPtr<JobBagPackageImpl> OpenJobBagPackage(const URI& uri, const TqPath& manifestPath) {
+SmartPtr<JobBagPackageImpl> OpenJobBagPackage(const URI& uri, const TqPath& manifestPath, std::string* why) {
   vendra::tqs::TqFile file;
   bool folder = false;
   SmartPtr<JobBagPackageImpl> package;
@@ -123,7 +136,10 @@ SmartPtr<JobBagPackageImpl> OpenJobBagPackage(const URI& uri, const TqPath& mani
   } else {
     package = MakeSmart<ConcreteJobBagPackageImpl<UcfPackageTraits>>(manifestPath);
   }
-  if (package->Open(uri).Failed()) return nullptr;
+  if (package->Open(uri).Failed()) {
+    if (why) *why = package->LastError();
+    return nullptr;
+  }
   return package;
 }
 

@@ -3,12 +3,16 @@
 #include <map>
 #include <string>
 
+#include "zeblib/BufferedOutputStream.h"
 #include "zeblib/OpenActionImpl.h"
 #include "zeblib/PackageUtils.h"
 #include "zeblib/URI.h"
 #include "zeblib/XMLWriter.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqString;
+
 namespace {
 
 const TqString kVerb("verb");
@@ -68,7 +72,10 @@ void WriteEntries(IXMLWriter& writer, const JobBag& jobBag) {
 
 Result WriteManifest(const JobBag* jobBag, OutputStream* stream) {
   if (jobBag == nullptr || stream == nullptr) return kResultFailed;
-  SmartPtr<IXMLWriter> writer = CreateXMLWriter(SmartPtr<OutputStream>(stream), kXMLEncodingUTF8);
+  // The writer emits a piece per name and value; the stream may be an
+  // unbuffered file.
+  SmartPtr<BufferedOutputStream> buffered = MakeSmart<BufferedOutputStream>(SmartPtr<OutputStream>(stream));
+  SmartPtr<IXMLWriter> writer = CreateXMLWriter(buffered, kXMLEncodingUTF8);
   if (!writer) return kResultFailed;
   writer->WriteXMLDeclaration("1.0", true);
   writer->WriteProcessingInstruction("vfd", {{"JobBagVersion", "1.0"}, {"Creator", "Folvane 7.0"}});
@@ -86,7 +93,7 @@ Result WriteManifest(const JobBag* jobBag, OutputStream* stream) {
     WriteOpenActions(*writer, *jobBag);
     WriteEntries(*writer, *jobBag);
   }
-  return writer->Failed() ? kResultIOError : kResultOk;
+  return writer->Failed() || !buffered->Flush() ? kResultIOError : kResultOk;
 }
 
 bool ReadManifest(InputStream* stream, JobBagImpl& jobBag) {

@@ -6,6 +6,8 @@
 
 namespace zeblib {
 
+using vendra::tqs::TqPath;
+
 void PackageEnumerator::OnLeftOut(const TqPath&) { package_.leaves_entries_out_ = true; }
 
 bool PackageEnumerator::OnEntry(const TqPath& path) {
@@ -27,6 +29,11 @@ bool PackageEnumerator::OnEntry(const TqPath& path) {
       package_.name_clash_ = path;
     }
     node = next;
+  }
+  // Of names that differ only in case, the first is the one the tree lists.
+  if (!node->has_entry) {
+    node->entry = path;
+    node->has_entry = true;
   }
   return true;
 }

@@ -3,6 +3,9 @@
 // A Result wraps one unsigned 32-bit code. The named codes below are the only
 // ones the library produces; the host side reads them as numbers, so their
 // values never change. Zero is success.
+//
+// A Result must be looked at: one dropped on purpose is written
+// static_cast<void>(...) with the reason beside it.
 #ifndef ZEBLIB_RESULT_H_
 #define ZEBLIB_RESULT_H_
 
@@ -11,7 +14,7 @@
 
 namespace zeblib {
 
-class Result {
+class [[nodiscard]] Result {
  public:
   constexpr Result() = default;
   constexpr explicit Result(uint32_t code) : code_(code) {}

@@ -2,8 +2,10 @@
 
 #include <exception>
 #include <limits>
+#include <string>
 
 #include "pkg/IPkgEntry.h"
+#include "pkg/PackageException.h"
 #include "pkg/PkgOpenMode.h"
 #include "pkg/PkgPropertyId.h"
 #include "pkg/zip/ZipPackageFactory.h"
@@ -13,6 +15,9 @@
 #include "zeblib/UcfText.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqPath;
+
 namespace {
 
 constexpr char kMimetypeEntry[] = "mimetype";
@@ -55,12 +60,14 @@ int32_t TellPkgStream(pkg::IPkgStream& stream) {
   }
 }
 
-void ClosePkgStream(pkg::IPkgStream& stream) {
+// False when the stream's data could not be finished. Called from
+// destructors, so nothing is thrown.
+bool ClosePkgStream(pkg::IPkgStream& stream) {
   try {
     stream.Close();
+    return true;
   } catch (const std::exception&) {
-    // Nothing to tell from a destructor: a package with an unfinished entry
-    // fails at its commit.
+    return false;
   }
 }
 
@@ -68,6 +75,15 @@ void ClosePkgStream(pkg::IPkgStream& stream) {
 // and anything that could not be joined safely to a folder.
 bool IsHiddenEntryName(const std::string& name) {
   return name == kMimetypeEntry || name == kPropertiesEntry || name.empty() || name.back() == '/';
+}
+
+// What the package library said, with its code when it gave one.
+std::string DescribeFailure(const std::exception& e) {
+  std::string text = e.what();
+  if (const auto* failure = dynamic_cast<const pkg::PackageException*>(&e)) {
+    text += " (package error " + std::to_string(failure->GetErrorCode()) + ")";
+  }
+  return text;
 }
 
 std::shared_ptr<pkg::IPackage> OpenUcfPackage(const URI& uri, uint32_t mode) {
@@ -94,7 +110,9 @@ std::string URIToUTF8Path(const URI& uri) {
 
 // Input stream.
 
-UcfPackageReader::UCFPackageInputStream::~UCFPackageInputStream() { ClosePkgStream(*stream_); }
+UcfPackageReader::UCFPackageInputStream::~UCFPackageInputStream() {
+  static_cast<void>(ClosePkgStream(*stream_));  // what was read was checked as it was read
+}
 
 bool UcfPackageReader::UCFPackageInputStream::Seek(int32_t offset, uint32_t origin) {
   return SeekPkgStream(*stream_, offset, origin);
@@ -116,13 +134,18 @@ uint32_t UcfPackageReader::UCFPackageInputStream::Read(void* buffer, uint32_t co
 // Reader.
 
 Result UcfPackageReader::Open(const URI& uri) {
+  last_error_.clear();
   try {
     std::shared_ptr<pkg::IPackage> package = OpenUcfPackage(uri, pkg::kPkgOpenRead);
-    if (package == nullptr) return kResultFailed;
+    if (package == nullptr) {
+      last_error_ = "Not a package file";
+      return kResultFailed;
+    }
     package_ = std::move(package);
     uri_ = uri;
     return kResultOk;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    last_error_ = DescribeFailure(e);
     return kResultFailed;
   }
 }
@@ -152,37 +175,54 @@ std::shared_ptr<pkg::IPkgFile> UcfPackageReader::FindFile(const TqPath& path) co
 }
 
 SmartPtr<InputStream> UcfPackageReader::OpenInputStream(const TqPath& path) {
+  last_error_.clear();
   try {
     std::shared_ptr<pkg::IPkgFile> file = FindFile(path);
-    if (file == nullptr) return nullptr;
-    std::shared_ptr<pkg::IPkgStream> stream = file->OpenStream(pkg::kPkgModeIn, false);
-    if (stream == nullptr) return nullptr;
+    std::shared_ptr<pkg::IPkgStream> stream = file ? file->OpenStream(pkg::kPkgModeIn, false) : nullptr;
+    if (stream == nullptr) {
+      last_error_ = file ? "The entry does not open" : "Entry not found";
+      return nullptr;
+    }
     return MakeSmart<UCFPackageInputStream>(std::move(stream));
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    last_error_ = DescribeFailure(e);
     return nullptr;
   }
 }
 
 Result UcfPackageReader::GetEntryInfo(const TqPath& path, EntryInfo* info) {
+  last_error_.clear();
   try {
     std::shared_ptr<pkg::IPkgFile> file = FindFile(path);
-    if (file == nullptr) return kResultEntryNotFound;
+    if (file == nullptr) {
+      last_error_ = "Entry not found";
+      return kResultEntryNotFound;
+    }
     if (info == nullptr) return kResultOk;
     if (!DosTimeHexToFileTime(file->GetProperty(pkg::PkgPropDosDate), file->GetProperty(pkg::PkgPropDosTime),
                               info->time)) {
+      last_error_ = "The entry's time does not read";
       return kResultFailed;
     }
     const std::string codes = file->GetProperty(pkg::PkgPropTypeCreator);
-    if (codes.size() == 16 && !HexStringToUInt32Pair(info->type, info->creator, codes)) return kResultFailed;
+    if (codes.size() == 16 && !HexStringToUInt32Pair(info->type, info->creator, codes)) {
+      last_error_ = "The entry's type and creator do not read";
+      return kResultFailed;
+    }
     return kResultOk;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    last_error_ = DescribeFailure(e);
     return kResultFailed;
   }
 }
 
 // Output stream.
 
-UcfPackageWriter::UCFPackageOutputStream::~UCFPackageOutputStream() { ClosePkgStream(*stream_); }
+UcfPackageWriter::UCFPackageOutputStream::~UCFPackageOutputStream() {
+  // An entry whose sizes or headers could not be settled is not whole: the
+  // writer's commit must fail.
+  if (!ClosePkgStream(*stream_)) *entry_failed_ = true;
+}
 
 bool UcfPackageWriter::UCFPackageOutputStream::Seek(int32_t offset, uint32_t origin) {
   return SeekPkgStream(*stream_, offset, origin);
@@ -239,7 +279,7 @@ SmartPtr<OutputStream> UcfPackageWriter::OpenEntryStream(const TqPath& path, con
     }
     std::shared_ptr<pkg::IPkgStream> stream = file->OpenStream(pkg::kPkgModeOut, false);
     if (stream == nullptr) return nullptr;
-    return MakeSmart<UCFPackageOutputStream>(std::move(stream));
+    return MakeSmart<UCFPackageOutputStream>(std::move(stream), entry_failed_);
   } catch (const std::exception&) {
     return nullptr;
   }
@@ -262,11 +302,30 @@ Result UcfPackageWriter::Commit() {
   try {
     if (package_ == nullptr) return kResultFailed;
     std::shared_ptr<pkg::IPackage> package = std::move(package_);
+    if (*entry_failed_) {
+      AbortPackage(*package);
+      return kResultFailed;
+    }
     package->CommitUpdate();
     package->Close();
     return kResultOk;
   } catch (const std::exception&) {
     return kResultFailed;
+  }
+}
+
+// The package file stays as it is, without a directory that would list a
+// damaged entry; the caller removes it.
+void UcfPackageWriter::AbortPackage(pkg::IPackage& package) {
+  try {
+    package.AbortUpdate();
+  } catch (const std::exception&) {
+    // Closing below still lets the file go.
+  }
+  try {
+    package.Close();
+  } catch (const std::exception&) {
+    // Nothing more can be done with a package that does not close.
   }
 }
 

@@ -51,19 +51,22 @@ class UcfPackageReader : public PackageReader {
   // kResultFailed when the file is not a package that opens for reading.
   Result Open(const URI& uri) override;
   void Enumerate(Enumerator& enumerator) const override;
-  SmartPtr<InputStream> OpenInputStream(const TqPath& path) override;
+  SmartPtr<InputStream> OpenInputStream(const vendra::tqs::TqPath& path) override;
   // kResultEntryNotFound for a name the package holds no file under, with or
   // without `info`; kResultFailed for times or codes that do not read.
-  Result GetEntryInfo(const TqPath& path, EntryInfo* info) override;
+  Result GetEntryInfo(const vendra::tqs::TqPath& path, EntryInfo* info) override;
   PackageUpdater* CreateUpdater() override { return nullptr; }
   bool IsUcf() const override { return true; }
+  // The package library's message and error code ("... (package error 3)").
+  std::string LastError() const override { return last_error_; }
 
  private:
   // The file entry at `path`, or null when the package holds none.
-  std::shared_ptr<pkg::IPkgFile> FindFile(const TqPath& path) const;
+  std::shared_ptr<pkg::IPkgFile> FindFile(const vendra::tqs::TqPath& path) const;
 
   std::shared_ptr<pkg::IPackage> package_;
   URI uri_;
+  std::string last_error_;
 };
 
 class UcfPackageWriter : public PackageWriter {
@@ -72,7 +75,9 @@ class UcfPackageWriter : public PackageWriter {
   // which finishes the entry.
   class UCFPackageOutputStream : public OutputStream {
    public:
-    explicit UCFPackageOutputStream(std::shared_ptr<pkg::IPkgStream> stream) : stream_(std::move(stream)) {}
+    // `entry_failed` is the writer's: set when the entry cannot be finished.
+    UCFPackageOutputStream(std::shared_ptr<pkg::IPkgStream> stream, std::shared_ptr<bool> entry_failed)
+        : stream_(std::move(stream)), entry_failed_(std::move(entry_failed)) {}
     ~UCFPackageOutputStream() override;
 
     bool Seek(int32_t offset, uint32_t origin) override;
@@ -82,6 +87,7 @@ class UcfPackageWriter : public PackageWriter {
 
    private:
     std::shared_ptr<pkg::IPkgStream> stream_;
+    std::shared_ptr<bool> entry_failed_;
   };
 
   // Makes the package file (replacing any file there) with its "mimetype"
@@ -92,21 +98,26 @@ class UcfPackageWriter : public PackageWriter {
   // type and creator are written only when both are non-zero. Null for a
   // path that matches one written before without regard to case
   // (EntryNames.h): the reader would find only one of them.
-  SmartPtr<OutputStream> OpenOutputStream(const TqPath& path, bool compress, const EntryInfo* info) override;
+  SmartPtr<OutputStream> OpenOutputStream(const vendra::tqs::TqPath& path, bool compress, const EntryInfo* info) override;
   // Nothing to undo: a package that is not committed is never complete.
   void Abort() override {}
-  Result RemoveEntry(const TqPath& path) override;
+  Result RemoveEntry(const vendra::tqs::TqPath& path) override;
+  // kResultFailed, with nothing committed, when an entry stream could not
+  // finish its entry (its sizes, CRC-32 or headers).
   Result Commit() override;
 
  private:
-  SmartPtr<OutputStream> OpenEntryStream(const TqPath& path, const EntryInfo* info);
+  static void AbortPackage(pkg::IPackage& package);
+  SmartPtr<OutputStream> OpenEntryStream(const vendra::tqs::TqPath& path, const EntryInfo* info);
 
   std::shared_ptr<pkg::IPackage> package_;
+  // Shared with the entry streams, which may outlive the writer.
+  std::shared_ptr<bool> entry_failed_ = std::make_shared<bool>(false);
   EntryNameSet names_;
 };
 
 // The entry name of a path: its platform text as UTF-8, "\" turned into "/".
-std::string PathToPackagePath(const TqPath& path);
+std::string PathToPackagePath(const vendra::tqs::TqPath& path);
 // The UTF-8 full path of the URI's file, or "" when the URI names no file.
 std::string URIToUTF8Path(const URI& uri);
 

@@ -229,7 +229,11 @@ void FillInfo(const ZipEntryRecord& record, ZipEntryInfo& info) {
 ZipFileReaderImpl::~ZipFileReaderImpl() = default;
 
 Result ZipFileReaderImpl::Open(const SmartPtr<InputStream>& stream) {
-  if (!stream) return kResultNoStream;
+  last_error_.clear();
+  if (!stream) {
+    last_error_ = "No archive stream";
+    return kResultNoStream;
+  }
   uint32_t size = 0;
   const size_t first = entries_.size();
   try {
@@ -250,9 +254,10 @@ Result ZipFileReaderImpl::Open(const SmartPtr<InputStream>& stream) {
       entries_.push_back(ReadCentralHeader(in, position, end.position));
     }
     CheckEntryLayout(entries_, first, end.directory_offset);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     entries_.clear();
     index_.clear();
+    last_error_ = e.what();
     return kResultNoStream;
   }
   for (size_t i = first; i < entries_.size(); ++i) {
@@ -268,11 +273,17 @@ Result ZipFileReaderImpl::ReadMimeType() {
   if (!record) return kResultOk;
   // Checked before anything is allocated or inflated.
   uint32_t size = record->uncompressed_size;
-  if (size == 0 || size > kMaxMimeTypeSize) return kResultNoStream;
+  if (size == 0 || size > kMaxMimeTypeSize) {
+    last_error_ = "Invalid mimetype entry size";
+    return kResultNoStream;
+  }
   SmartPtr<InputStream> entry = OpenEntryStream(record->name, false);
-  if (!entry) return kResultNoStream;
+  if (!entry) return kResultNoStream;  // its reason is kept
   std::string mime(size, '\0');
-  if (entry->Read(mime.data(), size) != size || entry->ReadFailed()) return kResultIOError;
+  if (entry->Read(mime.data(), size) != size || entry->ReadFailed()) {
+    last_error_ = "Failed to read mimetype entry";
+    return kResultIOError;
+  }
   mime_type_ = std::move(mime);
   return kResultOk;
 }
@@ -284,6 +295,7 @@ const ZipEntryRecord* ZipFileReaderImpl::FindRecord(const std::string& name) con
 
 SmartPtr<InputStream> ZipFileReaderImpl::OpenEntryStream(const std::string& name, bool direct) {
   const ZipEntryRecord* record = FindRecord(name);
+  last_error_ = !stream_ ? "No archive open" : !record ? "Entry not found" : "";
   if (!record || !stream_) return nullptr;
   SmartPtr<InputStream> result;
   try {
@@ -294,11 +306,15 @@ SmartPtr<InputStream> ZipFileReaderImpl::OpenEntryStream(const std::string& name
                           GetU16(header + kLocalNameLengthOffset) + GetU16(header + kLocalExtraLengthOffset);
     SmartPtr<ZipFileReaderImpl> self(this);
     if (record->method == kMethodStored) {
-      if (!FitsWithin(data_start, record->uncompressed_size, archive_size_)) return nullptr;
+      if (!FitsWithin(data_start, record->uncompressed_size, archive_size_)) {
+        throw RarerException("Entry data out of bounds");
+      }
       result = MakeSmart<ClientInputStream>(self, stream_, static_cast<uint32_t>(data_start), record->uncompressed_size,
                                             record->crc32);
     } else {
-      if (!FitsWithin(data_start, record->compressed_size, archive_size_)) return nullptr;
+      if (!FitsWithin(data_start, record->compressed_size, archive_size_)) {
+        throw RarerException("Entry data out of bounds");
+      }
       // The inflater sees only this entry's compressed bytes.
       auto compressed =
           MakeSmart<ClientInputStream>(nullptr, stream_, static_cast<uint32_t>(data_start), record->compressed_size);
@@ -313,10 +329,15 @@ SmartPtr<InputStream> ZipFileReaderImpl::OpenEntryStream(const std::string& name
         if (file) result = MakeSmart<ClientInputStream>(self, file, 0, record->uncompressed_size);
       }
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // What was made before the failure is the answer.
+    if (!result) last_error_ = e.what();
   }
-  if (result) ++open_streams_;
+  if (result) {
+    ++open_streams_;
+  } else if (last_error_.empty()) {
+    last_error_ = "Failed to open entry";
+  }
   return result;
 }
 

@@ -97,6 +97,9 @@ class IZipFileReader : public RefCountedObject {
   // Finish; null while any entry stream of this reader is alive.
   virtual SmartPtr<IZipFileWriter> CreateCloneWriter() = 0;
   virtual std::string GetMimeType() const = 0;
+  // Why the last Open or OpenEntryStream failed, in the engine's words
+  // ("Invalid CEN signature"); empty when it succeeded.
+  virtual std::string LastError() const = 0;
 };
 
 class ZipFileReaderImpl : public IZipFileReader {
@@ -114,6 +117,7 @@ class ZipFileReaderImpl : public IZipFileReader {
   bool GetEntryInfo(const std::string& name, ZipEntryInfo& info) const override;
   SmartPtr<IZipFileWriter> CreateCloneWriter() override;
   std::string GetMimeType() const override;
+  std::string LastError() const override { return last_error_; }
 
   // Called once by each entry stream as it goes; throws std::runtime_error
   // when no entry stream is counted.
@@ -137,6 +141,7 @@ class ZipFileReaderImpl : public IZipFileReader {
   uint32_t open_streams_ = 0;
   std::string mime_type_;
   uint32_t archive_size_ = 0;
+  std::string last_error_;
 };
 
 // A new reader with no archive.

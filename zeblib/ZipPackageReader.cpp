@@ -10,6 +10,10 @@
 #include "zeblib/ZipPackageWriter.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqPath;
+
 namespace {
 
 // Hands the engine's entries on as package paths. Folder entries, which zip
@@ -37,10 +41,19 @@ std::string ZipEntryNameOf(const TqPath& path) {
 
 ZipPackageReader::ZipPackageReader() : archive_(CreateZipFileReader()) {}
 
+void ZipPackageReader::NoteFailure(const char* fallback) {
+  last_error_ = archive_ ? archive_->LastError() : std::string();
+  if (last_error_.empty()) last_error_ = fallback;
+}
+
 Result ZipPackageReader::Open(const URI& uri) {
   Result result = kResultNoStream;
   {
     SmartPtr<InputStream> stream = CreateInputStreamForURI(uri);
+    if (!stream) {
+      last_error_ = "The file does not open for reading";
+      return result;
+    }
     result = OpenStream(stream.Get());
   }
   if (result.IsOk()) uri_ = uri;
@@ -48,10 +61,17 @@ Result ZipPackageReader::Open(const URI& uri) {
 }
 
 Result ZipPackageReader::OpenStream(InputStream* stream) {
-  if (stream == nullptr || !archive_) return kResultNoStream;
+  last_error_.clear();
+  if (stream == nullptr || !archive_) {
+    last_error_ = "No archive stream";
+    return kResultNoStream;
+  }
   try {
-    return archive_->Open(SmartPtr<InputStream>(stream));
-  } catch (const std::exception&) {
+    Result result = archive_->Open(SmartPtr<InputStream>(stream));
+    if (result.Failed()) NoteFailure("The archive does not open");
+    return result;
+  } catch (const std::exception& e) {
+    last_error_ = e.what();
     return kResultNoStream;
   }
 }
@@ -67,19 +87,27 @@ void ZipPackageReader::Enumerate(Enumerator& enumerator) const {
 }
 
 SmartPtr<InputStream> ZipPackageReader::OpenInputStream(const TqPath& path) {
+  last_error_.clear();
   if (!archive_) return nullptr;
   try {
-    return archive_->OpenEntryStream(ZipEntryNameOf(path), false);
-  } catch (const std::exception&) {
+    SmartPtr<InputStream> stream = archive_->OpenEntryStream(ZipEntryNameOf(path), false);
+    if (!stream) NoteFailure("The entry does not open");
+    return stream;
+  } catch (const std::exception& e) {
+    last_error_ = e.what();
     return nullptr;
   }
 }
 
 Result ZipPackageReader::GetEntryInfo(const TqPath& path, EntryInfo* info) {
+  last_error_.clear();
   if (!archive_) return kResultEntryNotFound;
   try {
     ZipEntryInfo entry;
-    if (!archive_->GetEntryInfo(ZipEntryNameOf(path), entry)) return kResultEntryNotFound;
+    if (!archive_->GetEntryInfo(ZipEntryNameOf(path), entry)) {
+      last_error_ = "Entry not found";
+      return kResultEntryNotFound;
+    }
     if (info == nullptr) return kResultOk;
     DosDateTimeToFileTime(entry.date, entry.time, info->time);
     if (entry.extra_length > 0) {
@@ -94,7 +122,8 @@ Result ZipPackageReader::GetEntryInfo(const TqPath& path, EntryInfo* info) {
       info->creator = 0;
     }
     return kResultOk;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    last_error_ = e.what();
     return kResultEntryNotFound;
   }
 }

@@ -14,6 +14,10 @@
 #include "zeblib/ZipPackageReader.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqPath;
+
 namespace {
 
 // The part the writer and the updater share: each is a thin layer over an

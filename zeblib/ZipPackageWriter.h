@@ -38,10 +38,11 @@ class ZipPackageWriter : public PackageWriter {
   Result Start(OutputStream* stream, const vendra::tqs::TqString& mimeType);
   // Deflated when `compress`, else stored. Null for a path that is not
   // usable or was written before, or while another entry's stream is alive.
-  SmartPtr<OutputStream> OpenOutputStream(const TqPath& path, bool compress, const EntryInfo* info) override;
+  SmartPtr<OutputStream> OpenOutputStream(const vendra::tqs::TqPath& path, bool compress,
+                                          const EntryInfo* info) override;
   void Abort() override;
   // kResultEntryNotFound for an entry not written.
-  Result RemoveEntry(const TqPath& path) override;
+  Result RemoveEntry(const vendra::tqs::TqPath& path) override;
   // Writes the central directory; kResultFailed when any part of the archive
   // could not be written.
   Result Commit() override;
@@ -58,11 +59,12 @@ class ZipPackageUpdater : public PackageUpdater {
   ZipPackageUpdater(const vendra::tqs::TqFile& temp, SmartPtr<IZipFileWriter> clone, const URI& package);
   ~ZipPackageUpdater() override;
 
-  SmartPtr<OutputStream> OpenOutputStream(const TqPath& path, bool compress, const EntryInfo* info) override;
+  SmartPtr<OutputStream> OpenOutputStream(const vendra::tqs::TqPath& path, bool compress,
+                                          const EntryInfo* info) override;
   // Gives the update up: a later Commit fails and changes nothing.
   void Abort() override;
   // 0 whether or not the package has the entry.
-  Result RemoveEntry(const TqPath& path) override;
+  Result RemoveEntry(const vendra::tqs::TqPath& path) override;
   // Finishes the new archive and moves it over the package: kResultFailed
   // when the archive could not be finished or moved (the package is then
   // untouched), kResultCannotResolve when the temporary file has no URI.

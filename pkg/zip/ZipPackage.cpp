@@ -278,6 +278,9 @@ void ZipPackage::SetMimeType(const std::string& media_type) {
   auto file = GetFile(kMimetype, false);
   file->SetCompressionMethod(kPkgMethodStored);
   const std::string_view text(media_type.data(), std::min(media_type.size(), media_type.find('\0')));
+  // Declared, so that its header carries no ZIP64 field: readers find the
+  // media type right after the name.
+  file->SetSize(text.size());
   WriteAndClose(*file->OpenStream(kPkgModeOut, false), text);
 }
 

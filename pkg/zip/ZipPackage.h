@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "pkg/BasePackage.h"
+#include "pkg/zip/ZpDeflateStates.h"
 
 namespace pkg::zip {
 
@@ -106,6 +107,8 @@ class ZipPackage : public BasePackage {
   void SetDirectWriter(ZipPkgFile* entry) { direct_writer_ = entry; }
   void SetTargetWritten() { target_written_ = true; }
   const std::shared_ptr<IPkgFSFile>& UpdateTarget() const { return update_target_; }
+  // The deflate state kept from one written entry to the next.
+  const std::shared_ptr<ZpDeflateStates>& DeflateStates() const { return deflate_states_; }
   ZpCentralDir& CurrentDir() { return *current_dir_; }
   ZpCentralDir& UpdateDir() { return *update_dir_; }
   bool MimetypeInPlace() const { return mimetype_in_place_; }
@@ -158,6 +161,7 @@ class ZipPackage : public BasePackage {
   std::vector<EntryHandle> update_list_;
   std::unordered_set<const ZipPkgEntry*> update_set_;
   std::shared_ptr<IPkgFSFile> update_target_;
+  std::shared_ptr<ZpDeflateStates> deflate_states_ = std::make_shared<ZpDeflateStates>();
   std::shared_ptr<ZpCentralDir> update_dir_;
   // Where the package's own file ended when an update of it began (-1: the
   // update writes elsewhere); an abort cuts the file back there.

@@ -52,7 +52,7 @@ class ZipPackageFactory : public BasePackageFactory {
   // The canonical form of an entry path: empty segments and "." vanish, ".."
   // removes the segment before it (none above the root), a '#' keeps the
   // rest literally. "/" when nothing is kept. keep_leading: a path that
-  // began with '/' keeps it. An empty path is code 22.
+  // began with '/' keeps it. An empty path is kErrBadArgument.
   std::string CanonicalizePath(const std::string& path, bool keep_leading) const;
 
   char Separator() const { return syntax_[0]; }

@@ -127,8 +127,8 @@ void ZipPkgEntry::PrepareHeaders(bool reuse) {
   local.flags |= kZpFlagUtf8;
 
   const uint32_t descriptor_option = package->GetOption(kPkgOptDataDescriptor);
-  const bool descriptor =
-      descriptor_option == 2 || (descriptor_option != 3 && !seekable);
+  const bool descriptor = descriptor_option == kPkgDescriptorAlways ||
+                          (descriptor_option != kPkgDescriptorNever && !seekable);
   if (descriptor) {
     central.flags |= kZpFlagDataDescriptor;
     local.flags |= kZpFlagDataDescriptor;
@@ -138,7 +138,15 @@ void ZipPkgEntry::PrepareHeaders(bool reuse) {
     local.compressed_size = ZpClamp32(record->GetCompressedSize());
   }
   const uint32_t crc_option = package->GetOption(kPkgOptCrcPolicy);
-  if (!seekable && (crc_option == 0 || crc_option == 4)) local.crc32 = crc_;
+  if (!seekable && (crc_option == kPkgCrcDefault || crc_option == kPkgCrcInHeader)) {
+    local.crc32 = crc_;
+  }
+  // Data of any size must find room for its sizes when the header is
+  // rewritten; a header once written cannot grow a ZIP64 field.
+  if (!reuse && seekable && !size_declared_ && type_ == kPkgEntryFile) {
+    pending_header_->ReserveZip64();
+  }
+  size_declared_ = false;
 
   if (!reuse) {
     const uint32_t now = ZpGetDosDateTimeNow();

@@ -37,11 +37,13 @@ class ZipPkgEntry : public BasePkgEntry {
   // Builds the pending record and local header for data about to be
   // written at the end of the update target. reuse: copy the current record
   // (date, time, sizes, CRC-32, extra fields) instead of making a new one.
+  // New data whose size was not declared gets a local header with a ZIP64
+  // field on a target that can seek, where the header is rewritten at close.
   void PrepareHeaders(bool reuse);
   // The committed local header, read from the package file on first need.
   ZpLocalFileEntry& CommittedHeader();
 
-  ZipPackage* Package() const;  // code 24 once detached
+  ZipPackage* Package() const;  // kErrIllegalState once detached
   const std::shared_ptr<ZpCentralDirEntry>& CurrentRecord() const { return current_record_; }
   const std::shared_ptr<ZpCentralDirEntry>& PendingRecord() const { return pending_record_; }
   void ForgetCurrentRecord() { current_record_.reset(); }
@@ -51,7 +53,7 @@ class ZipPkgEntry : public BasePkgEntry {
 
  protected:
   // By name: the first record of that name, if any (must_exist without one
-  // is code 21).
+  // is kErrEntryNotFound).
   ZipPkgEntry(ZipPackage* package, const std::string& name, uint32_t type, bool must_exist);
   // From a record of the current directory.
   ZipPkgEntry(ZipPackage* package, std::shared_ptr<ZpCentralDirEntry> record, uint32_t type);
@@ -69,6 +71,9 @@ class ZipPkgEntry : public BasePkgEntry {
   std::shared_ptr<ZpCentralDirEntry> pending_record_;
   uint64_t size_ = 0;
   uint32_t crc_ = 0;
+  // size_ is the size of the data the next write brings, not a guess from
+  // an earlier version; each write takes the declaration.
+  bool size_declared_ = false;
 
  private:
   void TakeRecord(const std::shared_ptr<ZpCentralDirEntry>& record);

@@ -173,6 +173,9 @@ void ZipPkgFile::SetProperty(uint32_t key, const std::string& value) {
 
 void ZipPkgFile::Commit() {
   const bool unchanged = !modified_ && !in_update_list_;
+  // The data comes from the archive or the temporary file, whose sizes are
+  // known.
+  size_declared_ = true;
   std::shared_ptr<IPkgStream> out = OpenStream(kPkgModeOut, unchanged);
   if (current_record_ != nullptr || temp_.Exists()) {
     std::shared_ptr<IPkgStream> in = OpenStream(kPkgModeIn, unchanged);
@@ -218,11 +221,11 @@ void ZipPkgFile::CopyDataToTempFile() {
   temp_.Create(true);
   {
     std::shared_ptr<IPkgStream> in = OpenStream(kPkgModeIn, false);
-    char block[ZipPkgStreamData::kBlockSize];
+    auto block = std::make_unique_for_overwrite<char[]>(ZipPkgStreamData::kBlockSize);
     for (;;) {
-      std::streamsize got = in->rdbuf()->sgetn(block, sizeof block);
+      std::streamsize got = in->rdbuf()->sgetn(block.get(), ZipPkgStreamData::kBlockSize);
       if (got <= 0) break;
-      temp_.GetFile(true)->Write(block, static_cast<int32_t>(got));
+      temp_.GetFile(true)->Write(block.get(), static_cast<int32_t>(got));
     }
     temp_.GetFile(true)->Flush();
     in->Close();
@@ -239,7 +242,7 @@ void ZipPkgFile::CloseStream(ZipPkgStream* stream) {
     ZipPackage* package = Package();
     if (stream->IsDirect() && pending_record_ != nullptr) {
       if (package->DirectWriter() == this) package->SetDirectWriter(nullptr);
-      if (package->GetOption(kPkgOptCrcPolicy) == 5) pending_record_->Header().crc32 = 0;
+      if (package->GetOption(kPkgOptCrcPolicy) == kPkgCrcZeroed) pending_record_->Header().crc32 = 0;
       const std::shared_ptr<IPkgFSFile>& target = package->UpdateTarget();
       const bool seekable = target->CanSeek();
       const bool changed = pending_header_->UpdateFromCentral(!seekable, *pending_record_);

@@ -8,7 +8,7 @@
 // file until an update commits it and is accepted.
 //
 // Entries stored with a method other than 0 and 8 report method 8: reading
-// them fails with code 31, and a raw copy (an unchanged entry written into
+// them fails with kErrDecompressing, and a raw copy (an unchanged entry written into
 // another file) keeps them as they are.
 #ifndef PKG_ZIP_ZIPPKGFILE_H_
 #define PKG_ZIP_ZIPPKGFILE_H_
@@ -33,7 +33,7 @@ class ZipPkgFile : public ZipPkgEntry, public BasePkgFile {
 
   // IPkgEntry
   // Also in a package opened only for writing, an entry already written into
-  // the update in progress leaves it. Code 24 while the entry's stream still
+  // the update in progress leaves it. kErrIllegalState while the entry's stream still
   // writes straight into the update.
   void Remove() override;
   std::shared_ptr<IPkgFile> AsFile() override;
@@ -43,7 +43,10 @@ class ZipPkgFile : public ZipPkgEntry, public BasePkgFile {
   std::shared_ptr<IPkgStream> OpenStream(uint32_t mode, bool raw) override;
   uint64_t GetSize() const override;
   uint64_t GetCompressedSize() const override;
-  void SetSize(uint64_t size) override { size_ = size; }
+  void SetSize(uint64_t size) override {
+    size_ = size;
+    size_declared_ = true;
+  }
   uint32_t GetCrc32() const override;
   void SetCrc32(uint32_t crc) override { crc_ = crc; }
   std::string ResolvePath(const std::string& ref) const override;

@@ -13,7 +13,7 @@
 // A write stream writes either straight into the package's update target
 // (local header with the first byte, raw deflate or a stored copy, the final
 // sizes, CRC-32 and data descriptor at close; such a stream cannot seek,
-// code 23) or into the entry's temporary file, from which the update later
+// kErrUnsupportedOperation) or into the entry's temporary file, from which the update later
 // copies it. Each stream shares ownership of the file it works on and holds
 // a reference to its entry.
 #ifndef PKG_ZIP_ZIPPKGSTREAM_H_
@@ -26,6 +26,8 @@
 #include <streambuf>
 
 #include "pkg/BasePkgStream.h"
+#include "pkg/PkgOpenMode.h"
+#include "pkg/zip/ZpDeflateStates.h"
 
 namespace pkg {
 class IPkgFSFile;
@@ -38,7 +40,9 @@ class ZipPkgFile;
 // Where a stream's bytes are and the zlib state that moves them.
 class ZipPkgStreamData {
  public:
-  static constexpr size_t kBlockSize = 4096;
+  // Compressed bytes move between the file and zlib in blocks of this size:
+  // smaller ones cost a file call (and a seek) per few KiB.
+  static constexpr size_t kBlockSize = 64 * 1024;
 
   ZipPkgStreamData() = default;
   virtual ~ZipPkgStreamData();
@@ -65,6 +69,8 @@ class ZipPkgStreamData {
   void StopChecking() { verify_ = check_ = false; }
 
   std::shared_ptr<IPkgFSFile> file;
+  // Where StartDeflate takes its state from and Finish gives it back.
+  std::shared_ptr<ZpDeflateStates> deflate_states;
   uint32_t method = 0;
   bool plain = false;
   uint64_t data_start = 0;
@@ -79,7 +85,9 @@ class ZipPkgStreamData {
   void Delivered(const char* bytes, size_t n);
   void CheckAtEnd();
 
-  unsigned char input_[kBlockSize];
+  // Made on first use: kBlockSize bytes for compressed input or output.
+  unsigned char* Block();
+  std::unique_ptr<unsigned char[]> block_;
   std::unique_ptr<z_stream> inflate_;
   std::unique_ptr<z_stream> deflate_;
   int inflate_status_ = Z_OK;
@@ -103,7 +111,7 @@ class ZipPkgStreamBuf : public std::streambuf {
   // Finishes the data: ends zlib, settles sizes. A second call does nothing.
   void Finish();
   bool IsOpen() const { return open_; }
-  bool IsWriter() const { return (mode_ & 2) != 0; }
+  bool IsWriter() const { return (mode_ & kPkgModeOut) != 0; }
   bool IsDirect() const { return IsWriter() && !on_temp_; }
   // The file position after the last data byte.
   uint64_t DataEnd() const { return data_.end; }

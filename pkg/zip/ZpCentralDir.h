@@ -36,11 +36,12 @@ class ZpCentralDir {
 
   // Finds the end record, searching back from the end of the file in
   // blocks of 4096 bytes; an archive comment becomes property 1000 of "/",
-  // as loaded. Codes: 10 (cannot seek, short read), 11 (not found), 6
-  // (short comment).
+  // as loaded. Codes: kErrEcdRead (cannot seek, short read),
+  // kErrEcdNotFound, kErrCommentRead (short comment).
   void ReadEndRecord(IPkgFSFile& file, IPkgZipProperties& props);
   // Reads the ZIP64 end record and locator when the end record's count is
-  // 0xFFFF or its size or offset 0xFFFFFFFF. Codes 12 to 15.
+  // 0xFFFF or its size or offset 0xFFFFFFFF. Codes kErrZip64LocatorRead to
+  // kErrBadZip64EcdSignature.
   void ReadZip64EndRecord(IPkgFSFile& file);
   // Reads the records; the date and time of each become properties 0 and 1
   // of its name, as loaded. Codes kErrTooManyCdEntries (count beyond what

@@ -25,15 +25,28 @@ ZpLocalFileEntry::ZpLocalFileEntry(const ZpCentralDirEntry& central, IPkgZipProp
   if (name_ == kPkgRootPath) ThrowPackageError(kErrBadArgument);
 
   if (central.GetUncompressedSize() >= kZpMax32 || central.GetCompressedSize() >= kZpMax32) {
-    has_zip64_ = true;
-    zip64_uncompressed_ = central.GetUncompressedSize();
-    zip64_compressed_ = central.GetCompressedSize();
-    zip64_position_ = 0;
-    header_.compressed_size = header_.uncompressed_size = kZpMax32;
-    LocalZip64Field().AppendTo(extra_);
+    AddZip64Field(central.GetUncompressedSize(), central.GetCompressedSize());
   }
   std::string type_creator = props.GetZipProperty(name_, PkgPropTypeCreator, nullptr);
   if (!type_creator.empty()) ZpTypeCreatorFromHex(type_creator).AppendTo(extra_);
+  header_.extra_length = static_cast<uint16_t>(extra_.size());
+}
+
+void ZpLocalFileEntry::ReserveZip64() {
+  if (!has_zip64_) AddZip64Field(header_.uncompressed_size, header_.compressed_size);
+}
+
+// The field goes first in the block, where Write keeps it.
+void ZpLocalFileEntry::AddZip64Field(uint64_t uncompressed, uint64_t compressed) {
+  has_zip64_ = true;
+  zip64_uncompressed_ = uncompressed;
+  zip64_compressed_ = compressed;
+  zip64_position_ = 0;
+  header_.compressed_size = header_.uncompressed_size = kZpMax32;
+  std::vector<uint8_t> block;
+  LocalZip64Field().AppendTo(block);
+  block.insert(block.end(), extra_.begin(), extra_.end());
+  extra_ = std::move(block);
   header_.extra_length = static_cast<uint16_t>(extra_.size());
 }
 

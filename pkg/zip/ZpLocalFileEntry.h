@@ -4,9 +4,10 @@
 //
 // A local entry built for writing copies its fields from the entry's
 // central record; it carries a ZIP64 field (16 bytes: uncompressed then
-// compressed size) only when the sizes known at that moment need one, so an
-// entry that grows past 4 GiB without having declared it fails when its
-// sizes are settled (kErrFileSizeTooBig).
+// compressed size) when the sizes known at that moment need one, or when the
+// writer reserves one because the size is not known before the data is
+// written. Without one, an entry that grows past 4 GiB fails when its sizes
+// are settled (kErrFileSizeTooBig).
 #ifndef PKG_ZIP_ZPLOCALFILEENTRY_H_
 #define PKG_ZIP_ZPLOCALFILEENTRY_H_
 
@@ -32,8 +33,13 @@ class ZpLocalFileEntry {
   // the name "/" is kErrBadArgument.
   ZpLocalFileEntry(const ZpCentralDirEntry& central, IPkgZipProperties& props);
 
-  // Reads a local header at the file's position: short reads raise 2
-  // (header), 4 (name), 5 (extra block); a bad signature 8.
+  // Gives a header that is not written yet a ZIP64 field, so that sizes
+  // of any magnitude can be rewritten in place once the data is written.
+  void ReserveZip64();
+
+  // Reads a local header at the file's position: short reads raise
+  // kErrCdhShortRead (header), kErrFileNameRead, kErrExtraFieldRead; a bad
+  // signature kErrBadLfhSignature.
   void Read(IPkgFSFile& file);
 
   // Writes header, name and extra block at the target's position, with the
@@ -68,6 +74,7 @@ class ZpLocalFileEntry {
 
  private:
   ZpZip64ExtraHeader LocalZip64Field() const;
+  void AddZip64Field(uint64_t uncompressed, uint64_t compressed);
 
   ZpLocalFileHeader header_;
   std::string name_;

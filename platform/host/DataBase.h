@@ -10,6 +10,7 @@
 #define PLATFORM_HOST_DATABASE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@
 
 class IDataBase {
  public:
+  // The root object: the document in a document's database, the session in
+  // the session's; always the first UID a database gives.
+  UID GetRootUID() const { return 1; }
   // A fresh UID of the class, never given before by this database; 0 when
   // the class is unknown or not persistent, or the numbers have run out.
   virtual UID NewUID(ClassID cls) = 0;
@@ -67,6 +71,13 @@ class UIDList {
   UIDRef GetRef(size_t index) const { return UIDRef(fDataBase, fUIDs[index]); }
   void Append(UID uid) { fUIDs.push_back(uid); }
   void Clear() { fUIDs.clear(); }
+  // The first index of the UID, or -1 when the list lacks it.
+  int32_t Location(UID uid) const {
+    for (size_t i = 0; i < fUIDs.size(); ++i) {
+      if (fUIDs[i] == uid) return static_cast<int32_t>(i);
+    }
+    return -1;
+  }
   const std::vector<UID>& UIDs() const { return fUIDs; }
 
   bool operator==(const UIDList& other) const = default;

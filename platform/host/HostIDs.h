@@ -43,6 +43,84 @@ constexpr ImplementationID kXferBytesHolderImpl = 0x00F00204;
 constexpr ImplementationID kFileStreamDataImpl = 0x00F00205;
 constexpr ImplementationID kStreamReadImpl = 0x00F00206;
 constexpr ImplementationID kStreamWriteImpl = 0x00F00207;
+// Data parts that modules' classes carry; the host's document parts use
+// 0x00F00300 and above.
+constexpr ImplementationID kBoolDataImpl = 0x00F00210;
+constexpr ImplementationID kIntDataImpl = 0x00F00211;
+
+// ---- Documents, their resources and the FVX interchange ----
+// Interfaces with fixed numbers.
+constexpr InterfaceID IID_ISERVICEREGISTRY = 0x0120;
+constexpr InterfaceID IID_IRESOURCENAME = 0x014C;
+constexpr InterfaceID IID_ISTYLEINFO = 0x0218;
+constexpr InterfaceID IID_ISWATCHINDEX = 0x0A24;
+constexpr InterfaceID IID_IDOCUMENT = 0x0E02;
+constexpr InterfaceID IID_IINTDATA = 0x1002;
+constexpr InterfaceID IID_IBOOLDATA = 0x1003;
+constexpr InterfaceID IID_IUIDDATA = 0x1004;
+constexpr InterfaceID IID_ISTROKESTYLE = 0x1624;
+constexpr InterfaceID IID_ISWATCHDELETEUTILS = 0x1F22;
+constexpr InterfaceID IID_IWORKSPACE = 0x2201;
+constexpr InterfaceID IID_ISTROKESTYLEUTILS = 0x5A04;
+constexpr InterfaceID IID_IDATALINK = 0x8C01;
+constexpr InterfaceID IID_IDATALINKLIST = 0x8C08;
+constexpr InterfaceID IID_ISCRATCHSTREAM = 0xBF34;
+constexpr InterfaceID IID_ISWATCHUTILS = 0x16108;
+constexpr InterfaceID IID_IFVXIMPORTPOLICYHELPER = 0x1B401;
+constexpr InterfaceID IID_IDOMELEMENT = 0x1B402;
+constexpr InterfaceID IID_IIDREGISTRY = 0x1B403;
+constexpr InterfaceID IID_IFVXSCRIPTUTILS = 0x1B409;
+constexpr InterfaceID IID_IFVXIMPORTCONTEXT = 0x1B40A;
+constexpr InterfaceID IID_IFVXIMPORTPOLICY = 0x1B40B;
+constexpr InterfaceID IID_IFVXEXPORTPOLICY = 0x1B40C;
+constexpr InterfaceID IID_IOBJECTSTYLEDATA = 0x1B904;
+constexpr InterfaceID IID_IOBJECTSTYLEUTILS = 0x1B90A;
+constexpr InterfaceID IID_ILAYOUTUTILS = 0x1D03E;
+// A workspace's resource containers: each is asked for by the number of its
+// kind of resource.
+constexpr InterfaceID IID_ISWATCHLIST = 0x1F02;
+constexpr InterfaceID IID_ISTROKESTYLEGROUP = 0x5A05;
+constexpr InterfaceID IID_IPARASTYLEGROUP = 0xCA0C;
+constexpr InterfaceID IID_ICHARSTYLEGROUP = 0xCA0D;
+constexpr InterfaceID IID_IOBJECTSTYLEGROUP = 0x1B924;
+// Interfaces whose numbers the host chose.
+constexpr InterfaceID IID_IFVXSERVICE = 0x00F00010;
+constexpr InterfaceID IID_ICOMMAND = 0x00F00011;
+
+// Classes with fixed numbers.
+constexpr ClassID kStyleBoss = 0x0205;  // character and paragraph styles alike
+constexpr ClassID kDeleteParaStyleCmdBoss = 0x0250;
+constexpr ClassID kDeleteCharStyleCmdBoss = 0x0251;
+constexpr ClassID kColorSwatchBoss = 0x1F05;
+constexpr ClassID kTintSwatchBoss = 0x5503;
+constexpr ClassID kGradientSwatchBoss = 0x5533;
+constexpr ClassID kExcludedStrokeStyleBoss = 0x5A66;
+constexpr ClassID kMixedInkSwatchBoss = 0x6E0B;
+constexpr ClassID kDefaultFVXExportPolicyBoss = 0x19504;
+constexpr ClassID kFVXImportContextBoss = 0x1952A;
+constexpr ClassID kScratchStreamBoss = 0x1B404;
+constexpr ClassID kObjectStyleBoss = 0x1B901;
+constexpr ClassID kDeleteObjectStyleCmdBoss = 0x1B905;
+// Classes whose numbers the host chose.
+constexpr ClassID kDocumentBoss = 0x00F00110;
+constexpr ClassID kDocWorkspaceBoss = 0x00F00111;
+constexpr ClassID kCustomStrokeStyleBoss = 0x00F00112;
+constexpr ClassID kBuiltInStrokeStyleBoss = 0x00F00113;
+constexpr ClassID kGradientStopBoss = 0x00F00114;
+constexpr ClassID kKinsokuTableBoss = 0x00F00115;
+constexpr ClassID kDataLinkBoss = 0x00F00116;
+// A delete command made without its UID data, for tests (CommandControls).
+constexpr ClassID kBareDeleteObjectStyleCmdBoss = 0x00F00117;
+
+// Services, by the number the service registry knows them by.
+using ServiceID = uint32_t;
+constexpr ServiceID kBuiltInStrokeStyleService = 0x6E01;
+constexpr ServiceID kZEBResourceTypeService = 0x16304;
+
+// The fixed operand of the stroke style delete operation.
+constexpr uint32_t kStrokeStyleDeleteID = 0x5A29;
+// The key under which a stroke style group finds its styles.
+constexpr uint32_t kStrokeStyleKey = 0x5A42;
 
 // The plug-in identifier under which the host registers its own parts.
 constexpr PluginID kHostPluginID = 0;

@@ -23,6 +23,9 @@ void RegisterHostImplementation(ImplementationID id) {
 void RegisterSessionParts();
 void RegisterStreamParts();
 void RegisterURIUtilsParts();
+// Documents, their resources, their utilities and commands, the service
+// registry and the FVX service.
+void RegisterDocumentParts();
 
 }  // namespace host
 

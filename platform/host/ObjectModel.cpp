@@ -17,6 +17,7 @@ constexpr char kSource[] = "platform/host/ObjectModel";
 
 struct Tables {
   std::map<ClassID, ClassDeclaration> classes;
+  std::vector<ClassID> classArrival;
   std::map<ImplementationID, RegisteredImplementation> implementations;
   std::vector<ImplementationID> arrival;
   size_t liveBosses = 0;
@@ -47,9 +48,17 @@ ImplementationID DeclaredImplementation(ClassID cls, InterfaceID iid) {
 
 void DeclareClass(const ClassDeclaration& declaration) {
   auto [it, added] = State().classes.try_emplace(declaration.id, declaration);
-  if (added) return;
+  if (added) {
+    State().classArrival.push_back(declaration.id);
+    return;
+  }
   ClassDeclaration& existing = it->second;
   existing.persistent = existing.persistent || declaration.persistent;
+  for (uint32_t service : declaration.services) {
+    if (std::find(existing.services.begin(), existing.services.end(), service) == existing.services.end()) {
+      existing.services.push_back(service);
+    }
+  }
   for (const InterfaceImplementation& part : declaration.parts) {
     const bool known = std::any_of(existing.parts.begin(), existing.parts.end(),
                                    [&](const InterfaceImplementation& p) { return p.iid == part.iid; });
@@ -69,6 +78,15 @@ std::optional<ClassDeclaration> FindClass(ClassID cls) {
   const auto found = State().classes.find(cls);
   if (found == State().classes.end()) return std::nullopt;
   return found->second;
+}
+
+std::vector<ClassID> ServiceProviderClasses(uint32_t service) {
+  std::vector<ClassID> providers;
+  for (ClassID cls : State().classArrival) {
+    const std::vector<uint32_t>& services = State().classes.at(cls).services;
+    if (std::find(services.begin(), services.end(), service) != services.end()) providers.push_back(cls);
+  }
+  return providers;
 }
 
 bool AddImplementation(const RegisteredImplementation& record) {
@@ -133,6 +151,7 @@ size_t LiveBossCount(ClassID cls) {
 void ResetObjectModel() {
   Tables& tables = State();
   tables.classes.clear();
+  tables.classArrival.clear();
   tables.implementations.clear();
   tables.arrival.clear();
 }

@@ -11,6 +11,7 @@
 #define PLATFORM_HOST_OBJECTMODEL_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -49,6 +50,8 @@ struct ClassDeclaration {
   // Objects of the class can live in a database and keep persistent data.
   bool persistent = false;
   std::vector<InterfaceImplementation> parts;
+  // The services whose providers the class's objects are (ServiceRegistry.h).
+  std::vector<uint32_t> services = {};
 };
 
 // An interface declared twice on one class keeps its first implementation,
@@ -56,6 +59,8 @@ struct ClassDeclaration {
 void DeclareClass(const ClassDeclaration& declaration);
 void DeclareClasses(const std::vector<ClassDeclaration>& declarations);
 std::optional<ClassDeclaration> FindClass(ClassID cls);
+// The classes that provide the service, in the order they were first declared.
+std::vector<ClassID> ServiceProviderClasses(uint32_t service);
 
 // Objects alive, of every class or of one.
 size_t LiveBossCount();

@@ -67,6 +67,7 @@ bool StartSession() {
   RegisterSessionParts();
   RegisterStreamParts();
   RegisterURIUtilsParts();
+  RegisterDocumentParts();
   state.db = std::make_unique<MemoryDataBase>();
   state.db->NewUID(kSessionBoss);
   state.utils = CreateObject(kUtilsBoss, IID_IHOSTBOSS);

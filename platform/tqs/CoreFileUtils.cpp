@@ -294,6 +294,13 @@ bool CoreFileUtils::ResolveLinks(const TqFile& file, TqFile& out) {
   return true;
 }
 
+bool CoreFileUtils::GetFileIdentity(const TqFile& file, TqFileIdentity& out) {
+  struct stat st;
+  if (!file.HasPath() || stat(file.GetUTF8Path().c_str(), &st) != 0) return false;
+  out = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  return true;
+}
+
 TqFileKind CoreFileUtils::GetFileKind(const TqFile& file) {
   struct stat st;
   if (!file.HasPath() || lstat(file.GetUTF8Path().c_str(), &st) != 0) return TqFileKind::kMissing;

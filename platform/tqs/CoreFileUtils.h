@@ -15,6 +15,7 @@
 #ifndef PLATFORM_TQS_COREFILEUTILS_H_
 #define PLATFORM_TQS_COREFILEUTILS_H_
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 
@@ -31,6 +32,13 @@ enum class TqNewFileMode {
 
 // What a name stands for, without following a link at it.
 enum class TqFileKind { kMissing, kFile, kFolder, kLink, kSpecial };
+
+// Which file a name leads to, whatever path reached it.
+struct TqFileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const TqFileIdentity&) const = default;
+};
 
 class CoreFileUtils {
  public:
@@ -68,6 +76,9 @@ class CoreFileUtils {
   // Never follows a link at the file itself; kMissing also when it cannot be
   // examined.
   static TqFileKind GetFileKind(const TqFile& file);
+  // The identity of the file a name leads to, links followed; false when it
+  // is missing.
+  static bool GetFileIdentity(const TqFile& file, TqFileIdentity& out);
 
   // Makes a folder that only its owner may enter (0700); true when a folder
   // is there afterwards, whoever made it.

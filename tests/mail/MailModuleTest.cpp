@@ -1,10 +1,10 @@
 // The mail service inside the real plug-in module, loaded as the host loads it.
 #include <stdlib.h>
 
-#include "mail/IMailService.h"
 #include "platform/host/PlugInLoader.h"
 #include "platform/host/Session.h"
 #include "platform/host/SharedLibraries.h"
+#include "source/components/zeb/IMailService.h"
 #include "source/components/zeb/ZEBIDs.h"
 #include "source/components/zeb/resources/ZEBBossDeclarations.h"
 #include "tests/mail/StandIns.h"

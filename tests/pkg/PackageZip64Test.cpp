@@ -7,7 +7,10 @@
 #include "pkg/IPkgStream.h"
 #include "pkg/PkgOpenMode.h"
 #include "pkg/zip/ZipPackageFactory.h"
+#include "pkg/zip/ZpCentralDir.h"
+#include "pkg/zip/ZpLocalFileEntry.h"
 #include "tests/pkg/PackageTestSupport.h"
+#include "tests/pkg/ZipTestSupport.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -47,16 +50,48 @@ TEST_F(PackageZip64Test, SeventyThousandEntries) {
   EXPECT_EQ(pkgtest::ReadEntry(*package, "e/69999"), "69999");
 }
 
-TEST_F(PackageZip64Test, UndeclaredHugeEntryFailsAtClose) {
-  // Without a size declared before the stream opens, the local header has
-  // no ZIP64 field and cannot take a size of 4 GiB. A raw stream shows it
-  // cheaply: its uncompressed size is the one the entry is given.
-  auto package = factory().CreatePackage(Path("undeclared.ucf"), "application/x-test", true);
-  auto file = package->GetFile("big", false);
-  auto stream = file->OpenStream(pkg::kPkgModeOut, true);
-  stream->write("\x03\x00", 2);
-  file->SetSize(5ull << 30);
-  EXPECT_EQ(CodeOf([&] { stream->Close(); }), pkg::kErrFileSizeTooBig);
+TEST_F(PackageZip64Test, UndeclaredHugeEntryGetsItsSizesInTheLocalHeader) {
+  // Without a size declared before the stream opens, the local header
+  // reserves a ZIP64 field, which takes the sizes once they are known. A raw
+  // stream shows it cheaply: its uncompressed size is the one the entry is
+  // given.
+  const std::string path = Path("undeclared.ucf");
+  {
+    auto package = factory().CreatePackage(path, "application/x-test", true);
+    auto file = package->GetFile("big", false);
+    auto stream = file->OpenStream(pkg::kPkgModeOut, true);
+    stream->write("\x03\x00", 2);
+    file->SetSize(5ull << 30);
+    stream->Close();
+    auto small = package->GetFile("small", false);
+    auto out = small->OpenStream(pkg::kPkgModeOut, false);
+    out->write("tiny", 4);
+    out->Close();
+    package->CommitUpdate();
+  }
+  auto file = pkgtest::OpenForRecords(path);
+  auto back = pkgtest::ReadArchive(*file);
+  struct Case {
+    const char* name;
+    uint64_t size;
+  } cases[] = {{"big", 5ull << 30}, {"small", 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto record = back->dir->FindEntry(c.name);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetUncompressedSize(), c.size);
+    auto local = pkg::zip::ZpLoadLocalHeader(*file, *record);
+    ASSERT_TRUE(local->HasZip64());
+    EXPECT_EQ(local->Header().uncompressed_size, pkg::zip::kZpMax32);
+    EXPECT_EQ(local->Header().compressed_size, pkg::zip::kZpMax32);
+    EXPECT_EQ(local->GetZip64UncompressedSize(), c.size);
+    EXPECT_EQ(local->GetZip64CompressedSize(), record->GetCompressedSize());
+    EXPECT_EQ(local->Header().crc32, record->Header().crc32);
+  }
+  // "mimetype" keeps a bare header: its text follows the name.
+  auto mimetype = pkg::zip::ZpLoadLocalHeader(*file, *back->dir->FindEntry("mimetype"));
+  EXPECT_FALSE(mimetype->HasZip64());
+  EXPECT_EQ(mimetype->HeaderSize(), 38u);
 }
 
 #if defined(__SANITIZE_ADDRESS__)

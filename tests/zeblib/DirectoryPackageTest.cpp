@@ -13,6 +13,10 @@
 #include "zeblib/PackageFactories.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqPath;
+using vendra::tqs::TqString;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -24,6 +24,11 @@
 #include "zeblib/JobBagPackageImpl.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqPath;
+using vendra::tqs::TqString;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -21,6 +21,9 @@
 #include "zeblib/PackageUtils.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqString;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -17,6 +17,11 @@
 #include "zeblib/StreamFactories.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqPath;
+using vendra::tqs::TqString;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -14,6 +14,9 @@
 #include "zeblib/JobBagExporter.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqString;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -21,6 +21,10 @@
 #include "zeblib/JobBagCacheManager.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqString;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -11,8 +11,12 @@
 #include "zeblib/JobBagImpl.h"
 #include "zeblib/Manifest.h"
 #include "zeblib/OpenActionImpl.h"
+#include "zeblib/StreamFactories.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqString;
+
 namespace {
 
 using testsupport::MemoryInputStream;
@@ -224,6 +228,13 @@ TEST_F(ManifestTest, ShortWritesAndMissingArgumentsAreReported) {
   SmartPtr<JobBagImpl> jobBag = JobBagImpl::CreateEmpty();
   auto small = MakeSmart<MemoryOutputStream>(40);
   EXPECT_EQ(WriteManifest(jobBag.Get(), small.Get()), kResultIOError);
+  // A full disk takes none of it; the manifest is written in blocks, so the
+  // failure shows only at the last one.
+  if (std::filesystem::exists("/dev/full")) {
+    SmartPtr<OutputStream> full = CreateOutputStreamForFile(vendra::tqs::TqFile("/dev/full"));
+    ASSERT_TRUE(full);
+    EXPECT_EQ(WriteManifest(jobBag.Get(), full.Get()), kResultIOError);
+  }
   auto stream = MakeSmart<MemoryOutputStream>();
   EXPECT_EQ(WriteManifest(nullptr, stream.Get()), kResultFailed);
   EXPECT_EQ(WriteManifest(jobBag.Get(), nullptr), kResultFailed);

@@ -1,6 +1,9 @@
 // The UCF form of a package: the reader and writer over the UCF package
 // library, checked against python's zipfile and unzip and against archives
 // they make.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <memory>
 #include <streambuf>
@@ -8,14 +11,20 @@
 
 #include <gtest/gtest.h>
 
+#include "pkg/PackageException.h"
 #include "pkg/PkgPropertyId.h"
 #include "pkg/zip/ZipPackageFactory.h"
 #include "tests/support/TempDir.h"
+#include "tests/zeblib/ExplodeTestSupport.h"
 #include "tests/zeblib/JobBagTestSupport.h"
 #include "tests/zeblib/UcfPackageTestSupport.h"
 #include "tests/zeblib/ZipTestSupport.h"
+#include "zeblib/ExplodePackage.h"
+#include "zeblib/JobBag.h"
+#include "zeblib/JobBagPackageImpl.h"
 #include "zeblib/PackageFactories.h"
 #include "zeblib/PackageUtils.h"
+#include "zeblib/StreamFactories.h"
 #include "zeblib/UcfPackage.h"
 
 namespace {
@@ -217,6 +226,7 @@ TEST_F(UcfPackageTest, OpenAndCreateFailures) {
                                  zeblib::URI("http://example.com/a.ucf"), zeblib::URI()}) {
     std::unique_ptr<zeblib::PackageReader> reader(zeblib::CreateUcfPackageReader());
     EXPECT_EQ(reader->Open(uri), zeblib::kResultFailed) << uri.ToString();
+    EXPECT_NE(reader->LastError(), "") << uri.ToString();
     EXPECT_FALSE(reader->OpenInputStream(EntryPath("a")));
     EXPECT_EQ(reader->GetEntryInfo(EntryPath("a"), nullptr), zeblib::kResultEntryNotFound);
   }
@@ -226,6 +236,32 @@ TEST_F(UcfPackageTest, OpenAndCreateFailures) {
     EXPECT_FALSE(writer->OpenOutputStream(EntryPath("a"), true, nullptr));
     EXPECT_EQ(writer->Commit(), zeblib::kResultFailed);
   }
+}
+
+// The package library's reason and code are kept, for the reader and for
+// whoever opens the file as a job bag; the Result stays the bare code.
+TEST_F(UcfPackageTest, KeepsThePackageLibrarysReason) {
+  const fs::path file = WritePackage("bad.ucf", {{"a.txt", "a"}});
+  std::string bytes = testsupport::ReadFile(file);
+  const size_t central = bytes.rfind(std::string("PK\x01\x02", 4));
+  ASSERT_NE(central, std::string::npos);
+  bytes[central + 3] = '\x09';
+  testsupport::WriteFile(file, bytes);
+
+  std::unique_ptr<zeblib::PackageReader> reader(zeblib::CreateUcfPackageReader());
+  EXPECT_EQ(reader->Open(FileURI(file)), zeblib::kResultFailed);
+  const std::string reason = reader->LastError();
+  EXPECT_NE(reason.find("(package error "), std::string::npos) << reason;
+
+  std::string why;
+  EXPECT_FALSE(zeblib::JobBag::Open(FileURI(file), 0, &why));
+  EXPECT_EQ(why, reason);
+
+  std::unique_ptr<zeblib::PackageReader> good(zeblib::CreateUcfPackageReader());
+  ASSERT_EQ(good->Open(FileURI(WritePackage("good.ucf", {{"a.txt", "a"}}))), zeblib::kResultOk);
+  EXPECT_EQ(good->LastError(), "");
+  EXPECT_FALSE(good->OpenInputStream(EntryPath("missing")));
+  EXPECT_EQ(good->LastError(), "Entry not found");
 }
 
 TEST_F(UcfPackageTest, StreamsSeekTellAndReadToTheEnd) {
@@ -323,23 +359,142 @@ class RefusingBuffer : public std::streambuf {
 class RefusingPkgStream : public pkg::IPkgStream {
  public:
   RefusingPkgStream() : pkg::IPkgStream(&buffer_) {}
-  void Close() override { ++closes; }
+  void Close() override {
+    ++closes;
+    if (close_fails) throw pkg::PackageException(pkg::kErrFileSizeTooBig);
+  }
   pkg::IPkgFile* GetFile() const override { return nullptr; }
   int closes = 0;
+  bool close_fails = false;
 
  private:
   RefusingBuffer buffer_;
 };
 
 TEST(UcfPackageStreamTest, AFailedWriteReturnsZeroAndReleasingCloses) {
-  auto library = std::make_shared<RefusingPkgStream>();
-  {
-    auto out = zeblib::MakeSmart<zeblib::UcfPackageWriter::UCFPackageOutputStream>(library);
-    EXPECT_EQ(out->Write("abc", 3), 0u);
-    EXPECT_EQ(out->Write("abc", 3), 0u);
-    EXPECT_EQ(library->closes, 0);
+  for (bool close_fails : {false, true}) {
+    SCOPED_TRACE(close_fails);
+    auto library = std::make_shared<RefusingPkgStream>();
+    library->close_fails = close_fails;
+    auto entry_failed = std::make_shared<bool>(false);
+    {
+      auto out = zeblib::MakeSmart<zeblib::UcfPackageWriter::UCFPackageOutputStream>(library, entry_failed);
+      EXPECT_EQ(out->Write("abc", 3), 0u);
+      EXPECT_EQ(out->Write("abc", 3), 0u);
+      EXPECT_EQ(library->closes, 0);
+    }
+    EXPECT_EQ(library->closes, 1);
+    // An entry that could not be finished is told to the writer, whose
+    // commit then fails.
+    EXPECT_EQ(*entry_failed, close_fails);
   }
-  EXPECT_EQ(library->closes, 1);
+}
+
+// Writes that fail only when an entry is finished, as on a disk that fills
+// up just then: the package file may grow by `room` bytes.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(uint64_t limit) {
+    old_signal_ = signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit now = old_;
+    now.rlim_cur = static_cast<rlim_t>(limit);
+    setrlimit(RLIMIT_FSIZE, &now);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, old_signal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*old_signal_)(int) = nullptr;
+};
+
+TEST_F(UcfPackageTest, AnEntryThatCannotBeFinishedFailsTheCommit) {
+  const fs::path file = dir() / "cut.ucf";
+  std::unique_ptr<zeblib::PackageWriter> writer(zeblib::CreateUcfPackageWriter());
+  ASSERT_EQ(writer->Create(FileURI(file), kMime), zeblib::kResultOk);
+  SmartPtr<zeblib::OutputStream> out = writer->OpenOutputStream(EntryPath("e.bin"), true, nullptr);
+  ASSERT_TRUE(out);
+  // Less than deflate keeps back until the entry ends.
+  const std::string data = ziptest::Random(20000, 7);
+  ASSERT_EQ(out->Write(data.data(), static_cast<uint32_t>(data.size())), data.size());
+  {
+    FileSizeLimit limit(8192);
+    out.Reset();
+  }
+  EXPECT_EQ(writer->Commit(), zeblib::kResultFailed);
+  std::string log;
+  EXPECT_NE(testsupport::RunCommand("unzip -t " + Quote(file) + " 2>&1", &log), 0) << log;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Slow: 4.5 GiB go through deflate, and through inflate in each tool. An
+// entry whose size is known only once it is written still gets a local
+// header that holds its sizes.
+TEST_F(UcfPackageTest, SlowFourAndAHalfGiBEntryPassesTheTools) {
+  if (kSanitized) GTEST_SKIP() << "too slow under the sanitizers";
+  constexpr uint64_t kSize = 4500ull << 20;
+  const fs::path source = dir() / "sparse.bin";
+  testsupport::WriteFile(source, "");
+  fs::resize_file(source, kSize);
+  const fs::path file = dir() / "big.ucf";
+  {
+    std::unique_ptr<zeblib::PackageWriter> writer(zeblib::CreateUcfPackageWriter());
+    ASSERT_EQ(writer->Create(FileURI(file), kMime), zeblib::kResultOk);
+    SmartPtr<zeblib::OutputStream> out = writer->OpenOutputStream(EntryPath("assets/big.bin"), true, nullptr);
+    SmartPtr<zeblib::InputStream> in = zeblib::CreateInputStreamForURI(FileURI(source));
+    ASSERT_TRUE(out && in);
+    ASSERT_EQ(zeblib::CopyStream(in.Get(), out.Get(), 1 << 20), zeblib::kResultOk);
+    in.Reset();
+    out.Reset();
+    ASSERT_EQ(writer->Commit(), zeblib::kResultOk);
+  }
+  std::string log;
+  EXPECT_EQ(testsupport::RunCommand("unzip -tq " + Quote(file) + " 2>&1", &log), 0) << log;
+  if (testsupport::RunCommand("command -v 7zz >/dev/null 2>&1") == 0) {
+    EXPECT_EQ(testsupport::RunCommand("7zz t " + Quote(file) + " 2>&1", &log), 0) << log;
+    EXPECT_EQ(log.find("Headers Error"), std::string::npos) << log;
+  }
+  const std::string py = R"(
+import sys, zipfile
+i = zipfile.ZipFile(sys.argv[1]).getinfo('assets/big.bin')
+assert i.file_size == int(sys.argv[2]), i
+)";
+  EXPECT_EQ(ziptest::RunPython(dir(), py, Quote(file) + " " + std::to_string(kSize), &log), 0) << log;
+}
+
+// The job bag's tree folds folders that differ only in case into one; what
+// it lists there still reads, under each entry's own name.
+TEST_F(UcfPackageTest, FoldersThatDifferInCaseExplodeWhole) {
+  const fs::path file = WritePackage("case.ucf", {{"Manifest.fvjb", testsupport::ManifestText({})},
+                                                  {"Assets/b.txt", "b"},
+                                                  {"assets/a.txt", "a"},
+                                                  {"a.txt", "first"},
+                                                  {"A.TXT", "second"},
+                                                  {"z.txt", "z"}});
+  SmartPtr<zeblib::JobBagPackageImpl> package =
+      zeblib::OpenJobBagPackage(FileURI(file), EntryPath("Manifest.fvjb"));
+  ASSERT_TRUE(package);
+  const fs::path dest = dir() / "out";
+  ASSERT_EQ(zeblib::ExplodePackage(package.Get(), testsupport::FileOf(dest), nullptr, nullptr),
+            zeblib::kResultOk);
+  std::map<std::string, std::string> tree = testsupport::ListTree(dest);
+  tree.erase("Manifest.fvjb");
+  EXPECT_EQ(tree, (std::map<std::string, std::string>{{"Assets", "<dir>"},
+                                                      {"Assets/b.txt", "b"},
+                                                      {"Assets/a.txt", "a"},
+                                                      {"a.txt", "first"},
+                                                      {"z.txt", "z"}}));
+  EXPECT_EQ(package->GetEntryInfo(EntryPath("ASSETS/A.TXT"), nullptr), zeblib::kResultOk);
 }
 
 TEST_F(UcfPackageTest, EnumerateHandsOnOnlyUsableFileNames) {

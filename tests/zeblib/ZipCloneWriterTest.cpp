@@ -209,7 +209,7 @@ TEST_F(ZipCloneWriterTest, ASourceThatCannotBeCopiedFailsFinish) {
   ASSERT_EQ(source->Open(ziptest::MemoryIn(bytes)), zeblib::kResultOk);
   SmartPtr<IZipFileWriter> clone = source->CreateCloneWriter();
   ASSERT_EQ(clone->Start(zeblib::MakeSmart<MemoryOutputStream>(), ""), zeblib::kResultOk);
-  EXPECT_THROW(clone->Finish(), zeblib::RarerException);
+  EXPECT_THROW(static_cast<void>(clone->Finish()), zeblib::RarerException);
 }
 
 }  // namespace

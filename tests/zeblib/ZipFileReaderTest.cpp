@@ -273,10 +273,50 @@ TEST_F(ZipFileReaderTest, RefusesDamagedAndHostileArchives) {
     Result result;
     SmartPtr<IZipFileReader> reader = OpenBytes(bytes, &result);
     EXPECT_NE(result, zeblib::kResultOk);
+    EXPECT_FALSE(reader->LastError().empty());
     if (label != "empty mimetype" && label != "mimetype declared as 3 GB") {
       EXPECT_EQ(reader->GetEntryCount(), 0u);
     }
   }
+}
+
+// The reason the engine found is kept beside the bare code of Open.
+TEST_F(ZipFileReaderTest, KeepsWhyAnArchiveOrEntryDidNotOpen) {
+  RawArchive a;
+  a.Add("mimetype", "application/x-test");
+  a.Add("one.txt", "one");
+  const std::string good = a.Build();
+  const size_t directory = ziptest::Get32(good, good.size() - 22 + 16);
+  struct Case {
+    const char* label;
+    size_t at;
+    uint32_t value;
+    const char* reason;
+  } cases[] = {
+      {"central signature", directory, 0x02014B51, "Invalid CEN signature"},
+      {"local signature", 0, 0x04034B51, "Invalid signature"},
+      {"split archive", good.size() - 22 + 8, 0x00010002, "Split archives not supported"},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = good;
+    ziptest::Patch32(bytes, c.at, c.value);
+    Result result;
+    SmartPtr<IZipFileReader> reader = OpenBytes(bytes, &result);
+    EXPECT_EQ(result, zeblib::kResultNoStream) << c.label;
+    EXPECT_EQ(reader->LastError(), c.reason) << c.label;
+  }
+  std::string method = good;
+  ziptest::Patch16(method, directory + 10, 12);
+  EXPECT_EQ(OpenBytes(method)->LastError(), "Invalid compression");
+
+  Result result;
+  SmartPtr<IZipFileReader> reader = OpenBytes(good, &result);
+  ASSERT_EQ(result, zeblib::kResultOk);
+  EXPECT_EQ(reader->LastError(), "");
+  EXPECT_EQ(reader->OpenEntryStream("missing", false), nullptr);
+  EXPECT_EQ(reader->LastError(), "Entry not found");
+  EXPECT_EQ(ReadEntry(*reader, "one.txt"), "one");
+  EXPECT_EQ(reader->LastError(), "");
 }
 
 // Entries whose data differs from their records: inflation stops at the

@@ -241,7 +241,7 @@ TEST_F(ZipFileWriterTest, MisuseThrowsTheEngineMessages) {
   auto deflater = zeblib::CreateZipOutputStream(zeblib::MakeSmart<MemoryOutputStream>());
   EXPECT_EQ(ThrownBy([&] { deflater->Tell(); }), "Zip streams can't tell position");
   EXPECT_FALSE(deflater->Seek(0, 0));
-  EXPECT_EQ(ThrownBy([&] { w.writer->Finish(); }), "Logic error: invalid call to Finish");
+  EXPECT_EQ(ThrownBy([&] { static_cast<void>(w.writer->Finish()); }), "Logic error: invalid call to Finish");
   open.Reset();
 
   EXPECT_EQ(
@@ -304,7 +304,8 @@ TEST_F(ZipFileWriterTest, RemovingTheEntryBeingWrittenIsRefused) {
     ASSERT_TRUE(open);
     std::string data = Text(3000);
     ASSERT_EQ(open->Write(data.data(), static_cast<uint32_t>(data.size())), data.size());
-    EXPECT_EQ(ThrownBy([&] { w.writer->RemoveEntry("SECOND.TXT"); }), "Logic error: invalid call to RemoveEntry");
+    EXPECT_EQ(ThrownBy([&] { static_cast<void>(w.writer->RemoveEntry("SECOND.TXT")); }),
+              "Logic error: invalid call to RemoveEntry");
     EXPECT_EQ(w.writer->RemoveEntry("gone.txt"), zeblib::kResultOk);
   }
   std::string bytes = w.Finish();
@@ -354,7 +355,7 @@ TEST_F(ZipFileWriterTest, WriteAndSeekFailuresAreNeverSuccess) {
   };
   SmartPtr<IZipFileWriter> writer = CreateZipFileWriter();
   ASSERT_EQ(writer->Start(zeblib::MakeSmart<NoSeek>(), ""), zeblib::kResultIOError);
-  EXPECT_EQ(ThrownBy([&] { writer->Finish(); }), "I/O error: Write failure");
+  EXPECT_EQ(ThrownBy([&] { static_cast<void>(writer->Finish()); }), "I/O error: Write failure");
 
   // An entry stream answers with what reached the archive.
   writer = CreateZipFileWriter();
@@ -365,7 +366,7 @@ TEST_F(ZipFileWriterTest, WriteAndSeekFailuresAreNeverSuccess) {
   EXPECT_LT(accepted, 500u);
   EXPECT_EQ(s->Tell(), static_cast<int32_t>(accepted));
   s.Reset();
-  EXPECT_EQ(ThrownBy([&] { writer->Finish(); }), "I/O error: Write failure");
+  EXPECT_EQ(ThrownBy([&] { static_cast<void>(writer->Finish()); }), "I/O error: Write failure");
 }
 
 // Past 2 GiB the 32-bit signed positions no longer hold: the writer refuses
@@ -386,7 +387,7 @@ TEST_F(ZipFileWriterTest, RefusesToGrowPast2GiB) {
   SmartPtr<IZipFileWriter> writer = CreateZipFileWriter();
   ASSERT_EQ(writer->Start(zeblib::MakeSmart<NearTheLimit>(), ""), zeblib::kResultOk);
   WriteEntry(*writer, "big", std::string(2000, 'b'), false);
-  EXPECT_EQ(ThrownBy([&] { writer->Finish(); }), "Rarer: Archive too large!");
+  EXPECT_EQ(ThrownBy([&] { static_cast<void>(writer->Finish()); }), "Rarer: Archive too large!");
 }
 
 TEST_F(ZipFileWriterTest, RefusesMoreEntriesThanTheFormatCounts) {

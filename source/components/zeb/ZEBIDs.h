@@ -74,6 +74,12 @@ constexpr ClassID kJobBagBoss = 0x1EC1E;
 constexpr ClassID kZEBAutoRenameImportPolicyBoss = 0x1EC27;  // chosen
 constexpr ClassID kUCFWriteStreamBoss = 0x1EC29;
 constexpr ClassID kUCFReadStreamBoss = 0x1EC2A;
+// The resource kinds, each a provider of the resource type service (chosen).
+constexpr ClassID kZEBCharacterStylesResTypeBoss = 0x1EC40;
+constexpr ClassID kZEBParagraphStylesResTypeBoss = 0x1EC41;
+constexpr ClassID kZEBObjectStylesResTypeBoss = 0x1EC42;
+constexpr ClassID kZEBStrokeStylesResTypeBoss = 0x1EC43;
+constexpr ClassID kZEBSwatchesResTypeBoss = 0x1EC44;
 
 // ---- Error codes of the plug-in's host operations (0 is success) ----
 // 0x1EC0E, 0x1EC12 and 0x1EC18 lie in this range but are interfaces only.

@@ -2,19 +2,53 @@
 
 #include <array>
 
+// ---- UCF package service ----
 ImplementationRegistration& UCFPackageUtilsRegistration();
 ImplementationRegistration& UCFStreamReadRegistration();
 ImplementationRegistration& UCFStreamWriteRegistration();
 ImplementationRegistration& UCFStreamPropertyRegistration();
+
+// Resource exchange.
+ImplementationRegistration& ZEBUtilsRegistration();
+ImplementationRegistration& ZEBCharacterStylesResTypeRegistration();
+ImplementationRegistration& ZEBParagraphStylesResTypeRegistration();
+ImplementationRegistration& ZEBObjectStylesResTypeRegistration();
+ImplementationRegistration& ZEBStrokeStylesResTypeRegistration();
+ImplementationRegistration& ZEBSwatchesResTypeRegistration();
+ImplementationRegistration& ZEBExportPolicyRegistration();
+ImplementationRegistration& ZEBExportPolicyDataRegistration();
+
+// Package access, streams and the package utilities.
+ImplementationRegistration& ZEBImportStreamRegistration();
+ImplementationRegistration& ZEBExportStreamRegistration();
+ImplementationRegistration& ZEBPackageStreamDataRegistration();
+ImplementationRegistration& ZEBPackageUtilsRegistration();
 
 namespace zeb {
 
 void ReferenceRegistrations() {
   using Accessor = ImplementationRegistration& (*)();
   // One accessor per registered implementation, as each joins the module.
-  static constexpr std::array<Accessor, 4> kAccessors{
-      &UCFPackageUtilsRegistration, &UCFStreamReadRegistration, &UCFStreamWriteRegistration,
-      &UCFStreamPropertyRegistration};
+  static constexpr std::array kAccessors{
+      Accessor{&UCFPackageUtilsRegistration},
+      Accessor{&UCFStreamReadRegistration},
+      Accessor{&UCFStreamWriteRegistration},
+      Accessor{&UCFStreamPropertyRegistration},
+      // Resource exchange.
+      Accessor{&ZEBUtilsRegistration},
+      Accessor{&ZEBCharacterStylesResTypeRegistration},
+      Accessor{&ZEBParagraphStylesResTypeRegistration},
+      Accessor{&ZEBObjectStylesResTypeRegistration},
+      Accessor{&ZEBStrokeStylesResTypeRegistration},
+      Accessor{&ZEBSwatchesResTypeRegistration},
+      Accessor{&ZEBExportPolicyRegistration},
+      Accessor{&ZEBExportPolicyDataRegistration},
+      // Package access, streams and the package utilities.
+      Accessor{&ZEBImportStreamRegistration},
+      Accessor{&ZEBExportStreamRegistration},
+      Accessor{&ZEBPackageStreamDataRegistration},
+      Accessor{&ZEBPackageUtilsRegistration},
+  };
   for (Accessor accessor : kAccessors) static_cast<void>(accessor);
 }
 

@@ -336,8 +336,8 @@ TEST_F(CoreFileUtilsTest, FileKindsAreToldWithoutFollowingLinks) {
   struct Case {
     const char* name;
     TqFileKind kind;
-  } cases[] = {{"file", TqFileKind::kFile},         {"folder", TqFileKind::kFolder},  {"link", TqFileKind::kLink},
-               {"dangling", TqFileKind::kLink},     {"fifo", TqFileKind::kSpecial},   {"missing", TqFileKind::kMissing}};
+  } cases[] = {{"file", TqFileKind::kFile},     {"folder", TqFileKind::kFolder}, {"link", TqFileKind::kLink},
+               {"dangling", TqFileKind::kLink}, {"fifo", TqFileKind::kSpecial},  {"missing", TqFileKind::kMissing}};
   for (const Case& c : cases) EXPECT_EQ(CoreFileUtils::GetFileKind(FileOf(dir() / c.name)), c.kind) << c.name;
   EXPECT_EQ(CoreFileUtils::GetFileKind(FileOf("/dev/null")), TqFileKind::kSpecial);
   EXPECT_EQ(CoreFileUtils::GetFileKind(TqFile()), TqFileKind::kMissing);

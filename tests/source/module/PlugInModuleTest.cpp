@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "mail/IMailService.h"
 #include "platform/host/PlugInLoader.h"
 #include "platform/host/SharedLibraries.h"
+#include "source/components/zeb/IMailService.h"
 #include "source/components/zeb/ZEBIDs.h"
 #include "source/components/zeb/resources/ZEBBossDeclarations.h"
 #include "tests/source/HostTest.h"

@@ -1,7 +1,7 @@
 #include "source/components/zeb/resources/ZEBBossDeclarations.h"
 
-#include "mail/IMailService.h"
 #include "platform/host/HostIDs.h"
+#include "source/components/zeb/IMailService.h"
 #include "source/components/zeb/ZEBIDs.h"
 
 namespace zeb {
@@ -11,6 +11,22 @@ std::vector<host::ClassDeclaration> BossDeclarations() {
   return {
       // The mail service is a utility: the host reaches it with UtilsBoss::QueryUtils.
       {kUtilsBoss, false, {{IID_IMAILSERVICE, kMailServiceImpl}}},
+
+      // ---- Package access, streams and the package utilities ----
+      {kUtilsBoss, false, {{IID_IZEBPACKAGEUTILS, kZEBPackageUtilsImpl}}},
+      // Host streams over library streams; their transfer bytes live in the host's holder.
+      {kZEBImportStreamBoss,
+       false,
+       {{IID_IQZSTREAM, kZEBImportStreamImpl},
+        {IID_IXFERBYTESHOLDER, kXferBytesHolderImpl},
+        {IID_IZEBPACKAGESTREAMDATA, kZEBPackageStreamDataImpl}}},
+      {kZEBExportStreamBoss,
+       false,
+       {{IID_IQZSTREAM, kZEBExportStreamImpl},
+        {IID_IXFERBYTESHOLDER, kXferBytesHolderImpl},
+        {IID_IZEBPACKAGESTREAMDATA, kZEBPackageStreamDataImpl}}},
+      // ---- end of package access, streams and the package utilities ----
+
       // ---- UCF package service ----
       {kUtilsBoss, false, {{IID_IUCFPACKAGEUTILS, kUCFPackageUtilsImpl}}},
       // Entry streams; the read stream also gives its entry's properties.
@@ -25,6 +41,24 @@ std::vector<host::ClassDeclaration> BossDeclarations() {
         {IID_IXFERBYTESHOLDER, kXferBytesHolderImpl},
         {IID_IUCFSTREAMPROPERTY, kUCFStreamPropertyImpl}}},
       // ---- end of the UCF package service ----
+      // ---- Resource exchange; the kinds in the order users meet them ----
+      {kUtilsBoss, false, {{IID_IZEBUTILS, kZEBUtilsImpl}}},
+      {kZEBCharacterStylesResTypeBoss, false, {{IID_IZEBRESOURCETYPE, kZEBCharacterStylesResTypeImpl}},
+       {kZEBResourceTypeService}},
+      {kZEBParagraphStylesResTypeBoss, false, {{IID_IZEBRESOURCETYPE, kZEBParagraphStylesResTypeImpl}},
+       {kZEBResourceTypeService}},
+      {kZEBObjectStylesResTypeBoss, false, {{IID_IZEBRESOURCETYPE, kZEBObjectStylesResTypeImpl}},
+       {kZEBResourceTypeService}},
+      {kZEBStrokeStylesResTypeBoss, false, {{IID_IZEBRESOURCETYPE, kZEBStrokeStylesResTypeImpl}},
+       {kZEBResourceTypeService}},
+      {kZEBSwatchesResTypeBoss, false, {{IID_IZEBRESOURCETYPE, kZEBSwatchesResTypeImpl}},
+       {kZEBResourceTypeService}},
+      {kZEBExportPolicyBoss, false,
+       {{IID_IFVXEXPORTPOLICY, kZEBExportPolicyImpl},
+        {IID_IZEBEXPORTPOLICYDATA, kZEBExportPolicyDataImpl},
+        {IID_IBOOLDATA, kBoolDataImpl},
+        {IID_IINTDATA, kIntDataImpl}}},
+      // ---- end of resource exchange ----
   };
 }
 

@@ -1,12 +1,13 @@
 // IMailService: the host's interface for sending a message with attachments
-// by mail, and the message it sends.
+// by mail, and the message it sends. It lives with the plug-in's interfaces;
+// the mail service (mail/) implements it, and the plug-in never includes mail/.
 //
 // The host makes a message with CreateMessage (the caller owns it and
 // deletes it), fills it in, and hands it to SendMessage, which answers a
 // host error code. The meaning of a recipient's kind is the host's; the
-// senders pass it on (see MailService.h).
-#ifndef MAIL_IMAILSERVICE_H_
-#define MAIL_IMAILSERVICE_H_
+// senders pass it on (see mail/MailService.h).
+#ifndef SOURCE_COMPONENTS_ZEB_IMAILSERVICE_H_
+#define SOURCE_COMPONENTS_ZEB_IMAILSERVICE_H_
 
 #include <cstdint>
 
@@ -46,4 +47,4 @@ class IMailService : public IQzUnknown {
   ~IMailService() = default;
 };
 
-#endif  // MAIL_IMAILSERVICE_H_
+#endif  // SOURCE_COMPONENTS_ZEB_IMAILSERVICE_H_
