@@ -42,6 +42,8 @@ Result JobBagPackageImpl::OpenReader() {
 void JobBagPackageImpl::RebuildTree() {
   root_.children.clear();
   root_.index.clear();
+  name_clash_ = TqPath();
+  leaves_entries_out_ = false;
   if (!reader_) return;
   PackageEnumerator enumerator(*this);
   try {

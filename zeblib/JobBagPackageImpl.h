@@ -65,6 +65,8 @@ class JobBagPackageImpl : public JobBagPackage {
   Result EndUpdate(bool commit) override;
   vendra::tqs::TqPath GetManifestPath() const override { return manifest_path_; }
   std::string LastError() const override { return reader_ ? reader_->LastError() : last_error_; }
+  vendra::tqs::TqPath GetNameClash() const override { return name_clash_; }
+  bool LeavesEntriesOut() const override { return leaves_entries_out_; }
 
  private:
   friend class PackageEnumerator;
@@ -87,6 +89,8 @@ class JobBagPackageImpl : public JobBagPackage {
   vendra::tqs::TqPath manifest_path_;
   Node root_;
   std::string last_error_;  // why the last reader did not open
+  vendra::tqs::TqPath name_clash_;
+  bool leaves_entries_out_ = false;
 };
 
 template <class Traits>
