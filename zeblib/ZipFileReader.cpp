@@ -320,13 +320,13 @@ SmartPtr<InputStream> ZipFileReaderImpl::OpenEntryStream(const std::string& name
           MakeSmart<ClientInputStream>(nullptr, stream_, static_cast<uint32_t>(data_start), record->compressed_size);
       auto inflater = MakeSmart<ZipInputStream>(compressed, record->uncompressed_size, record->crc32);
       if (direct) {
-        result =
-            MakeSmart<ClientInputStream>(self, inflater, static_cast<uint32_t>(data_start), record->uncompressed_size);
+        result = MakeSmart<ClientInputStream>(self, inflater, static_cast<uint32_t>(data_start),
+                                              record->uncompressed_size, std::nullopt, true);
       } else {
         SmartPtr<InputStream> file = record->uncompressed_size <= kMaxInMemoryEntry
                                          ? InflateToMemory(*inflater, record->uncompressed_size)
                                          : InflateToTempFile(*inflater);
-        if (file) result = MakeSmart<ClientInputStream>(self, file, 0, record->uncompressed_size);
+        if (file) result = MakeSmart<ClientInputStream>(self, file, 0, record->uncompressed_size, std::nullopt, true);
       }
     }
   } catch (const std::exception& e) {
