@@ -306,10 +306,13 @@ SmartPtr<InputStream> ZipFileReaderImpl::OpenEntryStream(const std::string& name
                           GetU16(header + kLocalNameLengthOffset) + GetU16(header + kLocalExtraLengthOffset);
     SmartPtr<ZipFileReaderImpl> self(this);
     if (record->method == kMethodStored) {
-      if (!FitsWithin(data_start, record->uncompressed_size, archive_size_)) {
+      // The layout was checked for the compressed size: a stored entry that
+      // declares another size would read the bytes of what follows it.
+      if (record->compressed_size != record->uncompressed_size) throw RarerException("Stored entry sizes differ");
+      if (!FitsWithin(data_start, record->compressed_size, archive_size_)) {
         throw RarerException("Entry data out of bounds");
       }
-      result = MakeSmart<ClientInputStream>(self, stream_, static_cast<uint32_t>(data_start), record->uncompressed_size,
+      result = MakeSmart<ClientInputStream>(self, stream_, static_cast<uint32_t>(data_start), record->compressed_size,
                                             record->crc32);
     } else {
       if (!FitsWithin(data_start, record->compressed_size, archive_size_)) {

@@ -378,6 +378,26 @@ TEST_F(ZipFileReaderTest, EntriesThatLieAboutTheirDataFail) {
   EXPECT_TRUE(std::filesystem::is_empty(TmpDir()));
 }
 
+// A stored entry of compressed size 0 that declares the bytes behind it as
+// its own, their CRC-32 made to match, would hand out the next entry's
+// header and data as good.
+TEST_F(ZipFileReaderTest, StoredEntryReadsNoMoreThanItsCompressedSize) {
+  RawArchive a;
+  a.Add("a", "");
+  a.Add("b", "the next entry");
+  const std::string honest = a.Build();
+  const std::string behind = honest.substr(31, 30 + 1 + 14);  // b's header and data
+  a.entries[0].uncompressed_size = static_cast<uint32_t>(behind.size());
+  a.entries[0].crc = ziptest::Crc(behind);
+  Result result;
+  SmartPtr<IZipFileReader> reader = OpenBytes(a.Build(), &result);
+  ASSERT_EQ(result, zeblib::kResultOk);
+  for (bool direct : {false, true}) {
+    EXPECT_EQ(ReadEntry(*reader, "a", direct), "<null>") << direct;
+    EXPECT_EQ(ReadEntry(*reader, "b", direct), "the next entry") << direct;
+  }
+}
+
 // Stored entries and deflated ones (inflated into a temporary file) seek
 // alike.
 TEST_F(ZipFileReaderTest, EntryStreamSeeksWithinItsWindow) {
