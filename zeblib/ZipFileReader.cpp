@@ -140,21 +140,34 @@ ZipEntryRecord ReadCentralHeader(InputStream& stream, uint64_t& position, uint32
 
 // Each entry's local header and data must lie before the central directory,
 // and no two entries may share bytes: overlapping entries would let a small
-// archive expand into many copies of one bomb.
-void CheckEntryLayout(const std::vector<ZipEntryRecord>& entries, size_t first, uint32_t directory_offset) {
-  std::vector<std::pair<uint64_t, uint64_t>> spans;
+// archive expand into many copies of one bomb. An entry takes at least its
+// fixed local header, its name (the local one must be the record's) and its
+// compressed data; what follows bounds the rest of its real header, which is
+// known only when the entry is opened. Returns those bounds in record order.
+std::vector<uint32_t> CheckEntryLayout(const std::vector<ZipEntryRecord>& entries, size_t first,
+                                       uint32_t directory_offset) {
+  struct Span {
+    uint64_t begin;
+    uint64_t end;
+    size_t record;
+  };
+  std::vector<Span> spans;
   for (size_t i = first; i < entries.size(); ++i) {
     const ZipEntryRecord& e = entries[i];
-    uint64_t length = uint64_t{kLocalHeaderSize} + e.compressed_size;
+    uint64_t length = uint64_t{kLocalHeaderSize} + e.name.size() + e.compressed_size;
     if (!FitsWithin(e.local_header_offset, length, directory_offset)) {
       throw RarerException("Entry data out of bounds");
     }
-    spans.emplace_back(e.local_header_offset, e.local_header_offset + length);
+    spans.push_back({e.local_header_offset, e.local_header_offset + length, i});
   }
-  std::sort(spans.begin(), spans.end());
-  for (size_t i = 1; i < spans.size(); ++i) {
-    if (spans[i].first < spans[i - 1].second) throw RarerException("Entry data out of bounds");
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.begin < b.begin; });
+  std::vector<uint32_t> limits(entries.size() - first, directory_offset);
+  for (size_t i = 0; i < spans.size(); ++i) {
+    const uint64_t next = i + 1 < spans.size() ? spans[i + 1].begin : directory_offset;
+    if (next < spans[i].end) throw RarerException("Entry data out of bounds");
+    limits[spans[i].record - first] = static_cast<uint32_t>(next);
   }
+  return limits;
 }
 
 // An inflated entry small enough to keep in memory, where creating and
@@ -253,9 +266,12 @@ Result ZipFileReaderImpl::Open(const SmartPtr<InputStream>& stream) {
     for (uint32_t i = 0; i < end.total_entries; ++i) {
       entries_.push_back(ReadCentralHeader(in, position, end.position));
     }
-    CheckEntryLayout(entries_, first, end.directory_offset);
+    std::vector<uint32_t> limits = CheckEntryLayout(entries_, first, end.directory_offset);
+    limits_.resize(first);
+    limits_.insert(limits_.end(), limits.begin(), limits.end());
   } catch (const std::exception& e) {
     entries_.clear();
+    limits_.clear();
     index_.clear();
     last_error_ = e.what();
     return kResultNoStream;
@@ -302,8 +318,17 @@ SmartPtr<InputStream> ZipFileReaderImpl::OpenEntryStream(const std::string& name
     SeekTo(*stream_, record->local_header_offset);
     uint8_t header[kLocalHeaderSize];
     ReadExact(*stream_, header, kLocalHeaderSize, "I/O error: read failure");
+    // A header of another name is another entry's, or none at all.
+    if (GetU32(header) != kLocalHeaderSignature || GetU16(header + kLocalNameLengthOffset) != record->name.size() ||
+        ReadBytes(*stream_, static_cast<uint32_t>(record->name.size())) !=
+            std::vector<uint8_t>(record->name.begin(), record->name.end())) {
+      throw RarerException("Local header does not match its record");
+    }
     uint64_t data_start = uint64_t{record->local_header_offset} + kLocalHeaderSize +
                           GetU16(header + kLocalNameLengthOffset) + GetU16(header + kLocalExtraLengthOffset);
+    // The layout check bounded the header without its extra block.
+    const uint32_t limit = limits_[static_cast<size_t>(record - entries_.data())];
+    if (!FitsWithin(data_start, record->compressed_size, limit)) throw RarerException("Entry data out of bounds");
     SmartPtr<ZipFileReaderImpl> self(this);
     if (record->method == kMethodStored) {
       // The layout was checked for the compressed size: a stored entry that
@@ -347,6 +372,7 @@ SmartPtr<InputStream> ZipFileReaderImpl::OpenEntryStream(const std::string& name
 void ZipFileReaderImpl::Close() {
   stream_.Reset();
   entries_.clear();
+  limits_.clear();
   index_.clear();
   archive_size_ = 0;
 }

@@ -10,8 +10,10 @@
 //
 // Nothing in an archive is trusted: every count, length and offset is checked
 // against the archive's size before it is used, archives of 2 GiB or more are
-// refused, and an entry that yields other data than its record describes
-// (size or CRC-32) fails the read that reaches its end.
+// refused, entries that share bytes with one another or reach the directory
+// are refused, an entry whose local header bears another name does not open,
+// and an entry that yields other data than its record describes (size or
+// CRC-32) fails the read that reaches its end.
 #ifndef ZEBLIB_ZIPFILEREADER_H_
 #define ZEBLIB_ZIPFILEREADER_H_
 
@@ -135,6 +137,9 @@ class ZipFileReaderImpl : public IZipFileReader {
 
   SmartPtr<InputStream> stream_;
   std::vector<ZipEntryRecord> entries_;
+  // Per record: where the next entry or the directory begins, which its
+  // local header and data must not pass.
+  std::vector<uint32_t> limits_;
   // Folded name to the first record of that name, so that a lookup does not
   // walk the whole directory.
   std::unordered_map<std::string, size_t> index_;

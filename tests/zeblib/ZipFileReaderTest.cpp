@@ -398,6 +398,51 @@ TEST_F(ZipFileReaderTest, StoredEntryReadsNoMoreThanItsCompressedSize) {
   }
 }
 
+// What Python's zipfile and unzip refuse: a local header that bears another
+// name than its record, and one whose extra block pushes the entry's data
+// into the next entry (the CRC-32 made to match what it would then read).
+TEST_F(ZipFileReaderTest, EntriesKeepToTheirOwnBytes) {
+  RawArchive a;
+  a.Add("a", "hello world");
+  a.Add("b", std::string(100, 'b'));
+  const std::string good = a.Build();
+  const size_t second = 30 + 1 + 11;  // where b's local header starts
+  std::string renamed = good;
+  renamed[30] = 'z';
+  std::string pushed = good;
+  ziptest::Patch16(pushed, 28, 8);  // a's local extra block: the next 8 bytes
+  const size_t a_central = ziptest::Get32(good, good.size() - 22 + 16);
+  ziptest::Patch32(pushed, a_central + 16, ziptest::Crc(good.substr(39, 11)));
+  struct Case {
+    const char* label;
+    std::string bytes;
+    const char* reads_a;
+  } cases[] = {
+      {"intact", good, "hello world"},
+      {"local header of another name", renamed, "<null>"},
+      {"extra block that pushes the data into the next entry", pushed, "<null>"},
+  };
+  ASSERT_EQ(good.substr(second, 4), std::string("PK\3\4", 4));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Result result;
+    SmartPtr<IZipFileReader> reader = OpenBytes(c.bytes, &result);
+    ASSERT_EQ(result, zeblib::kResultOk);
+    for (bool direct : {false, true}) {
+      EXPECT_EQ(ReadEntry(*reader, "a", direct), c.reads_a);
+      EXPECT_EQ(ReadEntry(*reader, "b", direct), std::string(100, 'b'));
+    }
+  }
+  // Names count in the spans: a record whose name would overlap the next
+  // entry's header does not open.
+  RawArchive overlapping;
+  overlapping.Add("a", "");
+  overlapping.Add("b", "x").local_offset = 30;
+  Result result;
+  OpenBytes(overlapping.Build(), &result);
+  EXPECT_EQ(result, zeblib::kResultNoStream);
+}
+
 // Stored entries and deflated ones (inflated into a temporary file) seek
 // alike.
 TEST_F(ZipFileReaderTest, EntryStreamSeeksWithinItsWindow) {
