@@ -269,15 +269,17 @@ Result ZipFileReaderImpl::Open(const SmartPtr<InputStream>& stream) {
     std::vector<uint32_t> limits = CheckEntryLayout(entries_, first, end.directory_offset);
     limits_.resize(first);
     limits_.insert(limits_.end(), limits.begin(), limits.end());
+    // Lookups fold names, so of two names that match only one could ever be
+    // read: the other would list bytes that are not its own.
+    for (size_t i = first; i < entries_.size(); ++i) {
+      if (!index_.emplace(FoldedName(entries_[i].name), i).second) throw RarerException("Duplicate entry name");
+    }
   } catch (const std::exception& e) {
     entries_.clear();
     limits_.clear();
     index_.clear();
     last_error_ = e.what();
     return kResultNoStream;
-  }
-  for (size_t i = first; i < entries_.size(); ++i) {
-    index_.emplace(FoldedName(entries_[i].name), i);  // an earlier record keeps its place
   }
   stream_ = stream;
   archive_size_ = size;

@@ -5,8 +5,8 @@
 // ZipFileReaderImpl owns a reference to the archive stream and the records
 // read from the central directory; every entry stream it hands out holds a
 // reference to the reader, so the reader lives until its last entry stream is
-// gone. Names are looked up with ASCII letters folded; the first match in
-// central directory order wins.
+// gone. Names are looked up with ASCII letters folded, so an archive with two
+// names that match so ("a.txt", "A.TXT") does not open.
 //
 // Nothing in an archive is trusted: every count, length and offset is checked
 // against the archive's size before it is used, archives of 2 GiB or more are
@@ -129,7 +129,7 @@ class ZipFileReaderImpl : public IZipFileReader {
   const std::vector<ZipEntryRecord>& Records() const { return entries_; }
   const SmartPtr<InputStream>& ArchiveStream() const { return stream_; }
   uint32_t ArchiveSize() const { return archive_size_; }
-  // The first record of that name, ASCII letters folded; null when none.
+  // The record of that name, ASCII letters folded; null when none.
   const ZipEntryRecord* FindRecord(const std::string& name) const;
 
  private:

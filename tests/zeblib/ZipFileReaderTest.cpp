@@ -112,15 +112,23 @@ TEST_F(ZipFileReaderTest, MimeTypeLookupIsCaseInsensitiveButEnumerationSkipsOnly
   RawArchive a;
   a.Add("MIMETYPE", "application/x-test");
   a.Add("b.txt", "first", 8);
-  a.Add("B.TXT", "second");
   Result result;
   SmartPtr<IZipFileReader> reader = OpenBytes(a.Build(), &result);
   ASSERT_EQ(result, zeblib::kResultOk);
   EXPECT_EQ(reader->GetMimeType(), "application/x-test");
   Collector all;
   reader->Enumerate(all);
-  EXPECT_EQ(all.names, (std::vector<std::string>{"MIMETYPE", "b.txt", "B.TXT"}));
-  EXPECT_EQ(ReadEntry(*reader, "B.txt"), "first");  // of two names that differ in case, the first wins
+  EXPECT_EQ(all.names, (std::vector<std::string>{"MIMETYPE", "b.txt"}));
+  EXPECT_EQ(ReadEntry(*reader, "B.txt"), "first");
+
+  // Of two names that match folded only one could be read: such an archive
+  // does not open, whichever names they are.
+  for (const char* second : {"B.TXT", "b.txt", "mimetype", "MimeType"}) {
+    RawArchive twice = a;
+    twice.Add(second, "second");
+    OpenBytes(twice.Build(), &result);
+    EXPECT_EQ(result, zeblib::kResultNoStream) << second;
+  }
 
   RawArchive b;
   b.Add("mimetype", "application/x-test");
