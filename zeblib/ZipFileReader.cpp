@@ -34,8 +34,12 @@ struct EndRecord {
   uint32_t position = 0;
   uint16_t disk_entries = 0;
   uint16_t total_entries = 0;
+  uint32_t directory_size = 0;
   uint32_t directory_offset = 0;
 };
+
+constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
+constexpr uint32_t kZip64LocatorSize = 20;
 
 void SeekTo(InputStream& stream, uint64_t position) {
   if (position > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) ||
@@ -74,8 +78,23 @@ bool ReadEndRecordAt(InputStream& stream, uint32_t position, uint32_t size, EndR
   record.position = position;
   record.disk_entries = GetU16(bytes + 8);
   record.total_entries = GetU16(bytes + 10);
+  record.directory_size = GetU32(bytes + 12);
   record.directory_offset = GetU32(bytes + 16);
   return true;
+}
+
+// An end record that defers its counts to ZIP64 records, which this engine
+// does not read: what it gives is only part of the archive.
+bool DefersToZip64(InputStream& stream, const EndRecord& end) {
+  if (end.total_entries != 0xFFFF && end.disk_entries != 0xFFFF && end.directory_size != 0xFFFFFFFF &&
+      end.directory_offset != 0xFFFFFFFF) {
+    return false;
+  }
+  if (end.position < kZip64LocatorSize) return false;
+  uint8_t locator[4];
+  SeekTo(stream, end.position - kZip64LocatorSize);
+  ReadExact(stream, locator, sizeof locator, "I/O error: read failure");
+  return GetU32(locator) == kZip64LocatorSignature;
 }
 
 // Walks the last bytes of the archive backwards in small chunks; the record
@@ -257,6 +276,7 @@ Result ZipFileReaderImpl::Open(const SmartPtr<InputStream>& stream) {
     if (GetU16(signature) != 0x4B50) throw RarerException("Invalid signature");
     size = MeasureArchive(in);
     EndRecord end = FindEndRecord(in, size);
+    if (DefersToZip64(in, end)) throw RarerException("ZIP64 archives not supported");
     if (end.disk_entries != end.total_entries) throw RarerException("Split archives not supported");
     if (!FitsWithin(end.directory_offset, uint64_t{kCentralHeaderSize} * end.total_entries, end.position)) {
       throw RarerException("Central directory out of bounds");

@@ -10,7 +10,7 @@
 //
 // Nothing in an archive is trusted: every count, length and offset is checked
 // against the archive's size before it is used, archives of 2 GiB or more are
-// refused, entries that share bytes with one another or reach the directory
+// refused, so are ZIP64 archives (their end record tells only part of them), entries that share bytes with one another or reach the directory
 // are refused, an entry whose local header bears another name does not open,
 // and an entry that yields other data than its record describes (size or
 // CRC-32) fails the read that reaches its end.

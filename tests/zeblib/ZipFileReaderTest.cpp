@@ -517,6 +517,60 @@ TEST_F(ZipFileReaderTest, EntryStreamsOutliveTheirReader) {
   EXPECT_FALSE(reader->OpenEntryStream("a", false));
 }
 
+// The engine reads no ZIP64 records. An end record that defers to them tells
+// only part of the archive (at most 65535 of its entries), so the archive
+// does not open; one of exactly 65535 entries without them still does.
+TEST_F(ZipFileReaderTest, RefusesZip64ArchivesRatherThanListingPartOfThem) {
+  auto many = [](uint32_t count) {
+    RawArchive a;
+    for (uint32_t i = 0; i < count; ++i) a.Add("e" + std::to_string(i), "");
+    if (count > 0xFFFF) a.disk_entries = a.total_entries = 0xFFFF;
+    return a.Build();
+  };
+  // What a ZIP64 writer puts before the end record: the ZIP64 end record,
+  // then the locator that points at it.
+  auto with_zip64 = [](std::string bytes, uint64_t count) {
+    const size_t end = bytes.size() - 22;
+    std::string records;
+    ziptest::Put32(records, 0x06064B50);
+    ziptest::Put32(records, 44);
+    ziptest::Put32(records, 0);
+    ziptest::Put16(records, 45);
+    ziptest::Put16(records, 45);
+    ziptest::Put32(records, 0);
+    ziptest::Put32(records, 0);
+    for (uint64_t value : {count, count, uint64_t{ziptest::Get32(bytes, end + 12)},
+                           uint64_t{ziptest::Get32(bytes, end + 16)}}) {
+      ziptest::Put32(records, static_cast<uint32_t>(value));
+      ziptest::Put32(records, static_cast<uint32_t>(value >> 32));
+    }
+    ziptest::Put32(records, 0x07064B50);
+    ziptest::Put32(records, 0);
+    ziptest::Put32(records, static_cast<uint32_t>(end));
+    ziptest::Put32(records, 0);
+    ziptest::Put32(records, 1);
+    bytes.insert(end, records);
+    return bytes;
+  };
+  Result result;
+  SmartPtr<IZipFileReader> reader = OpenBytes(with_zip64(many(65537), 65537), &result);
+  EXPECT_EQ(result, zeblib::kResultNoStream);
+  EXPECT_EQ(reader->GetEntryCount(), 0u);
+  EXPECT_EQ(reader->LastError(), "ZIP64 archives not supported");
+
+  RawArchive two;
+  two.Add("a", "1");
+  two.Add("b", "2");
+  std::string small = with_zip64(two.Build(), 2);
+  ziptest::Patch32(small, small.size() - 22 + 12, 0xFFFFFFFF);  // the size is in the ZIP64 record
+  OpenBytes(small, &result);
+  EXPECT_EQ(result, zeblib::kResultNoStream);
+
+  reader = OpenBytes(many(65535), &result);
+  EXPECT_EQ(result, zeblib::kResultOk);
+  EXPECT_EQ(reader->GetEntryCount(), 65535u);
+}
+
 TEST_F(ZipFileReaderTest, TooManyReadCompletedCallsAreAnInternalError) {
   zeblib::ZipFileReaderImpl reader;
   try {
