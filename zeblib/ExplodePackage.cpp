@@ -18,7 +18,6 @@ namespace {
 
 using vendra::tqs::CoreFileUtils;
 using vendra::tqs::kTqPathSlash;
-using vendra::tqs::TqOSTypeAttribute;
 using vendra::tqs::TqTimeAttribute;
 
 struct ExplodeWalk {
@@ -118,8 +117,7 @@ Result ExplodeFile(ExplodeWalk& walk, const TqPath& entry, TqFile target, bool s
   if (Result copied = CopyEntryToFile(walk.package, entry, target); copied.Failed()) return copied;
   // Time 0 means unknown; stamping it would date the file 1601.
   if (info.time != 0) target.SetAttribute(TqTimeAttribute::kModified, info.time);
-  target.SetAttribute(TqOSTypeAttribute::kType, info.type);
-  target.SetAttribute(TqOSTypeAttribute::kCreator, info.creator);
+  target.SetAttributes(info.creator, info.type);
   if (!moved || !isAsset || shadowLevel) return kResultOk;
   TqString reference;
   if (!NewReference(walk.top, target, reference)) return kResultCannotResolve;

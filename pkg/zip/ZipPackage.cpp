@@ -525,6 +525,9 @@ void ZipPackage::CompactAfterSave() {
       save_old_dir_offset_ >= save_old_end_) {
     return;
   }
+  // A damaged end record may place an empty directory inside the file's
+  // first signature, which readers look for: it stays.
+  if (save_old_dir_offset_ != 0 && save_old_dir_offset_ < kZpSignatureSize) return;
   file.Seek(0, kPkgSeekEnd);
   const uint64_t new_end = static_cast<uint64_t>(file.Tell());
   const uint64_t gap = save_old_end_ - save_old_dir_offset_;

@@ -218,6 +218,23 @@ TEST_F(PackageUpdateTest, SaveKeepsDataStoredAfterTheOldDirectory) {
   EXPECT_EQ(ReadEntry(*package, "n"), "new");
 }
 
+// An empty directory that a damaged end record places inside the first
+// signature: taking its space back would cut the signature readers look for.
+TEST_F(PackageUpdateTest, SaveKeepsTheFirstSignatureOfAnArchiveWithoutEntries) {
+  const std::string path = Path("empty.zip");
+  // Room enough behind it for what the save adds, so that it compacts.
+  std::string bytes = std::string("PK\3\4", 4) + std::string(400, '\0');
+  bytes += std::string("PK\5\6", 4) + std::string(8, '\0') + std::string("\0\0\0\0\1\0\0\0\0\0", 10);
+  testsupport::WriteFile(path, bytes);
+  {
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite);
+    WriteEntry(*package, "a", "alpha");
+    package->Save();
+  }
+  auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+  EXPECT_EQ(ReadEntry(*package, "a"), "alpha");
+}
+
 TEST_F(PackageUpdateTest, SaveOnAWriteOnlyPackageAppends) {
   const std::string path = Path("wo.ucf");
   {
