@@ -47,6 +47,9 @@ constexpr ImplementationID kStreamWriteImpl = 0x00F00207;
 // 0x00F00300 and above.
 constexpr ImplementationID kBoolDataImpl = 0x00F00210;
 constexpr ImplementationID kIntDataImpl = 0x00F00211;
+// Files of objects and the document utility.
+constexpr ImplementationID kFileDataImpl = 0x00F00220;
+constexpr ImplementationID kDocumentUtilsImpl = 0x00F00221;
 
 // ---- Documents, their resources and the FVX interchange ----
 // Interfaces with fixed numbers.

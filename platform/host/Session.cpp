@@ -68,6 +68,8 @@ bool StartSession() {
   RegisterStreamParts();
   RegisterURIUtilsParts();
   RegisterDocumentParts();
+  RegisterFileDataParts();
+  RegisterDocumentUtilsParts();
   state.db = std::make_unique<MemoryDataBase>();
   state.db->NewUID(kSessionBoss);
   state.utils = CreateObject(kUtilsBoss, IID_IHOSTBOSS);
