@@ -47,9 +47,11 @@ constexpr ImplementationID kStreamWriteImpl = 0x00F00207;
 // 0x00F00300 and above.
 constexpr ImplementationID kBoolDataImpl = 0x00F00210;
 constexpr ImplementationID kIntDataImpl = 0x00F00211;
-// Files of objects and the document utility.
+// The host's import policy helper, for import policy classes of modules
+// (FVXImportPolicyHelper.h).
+constexpr ImplementationID kFVXImportPolicyHelperImpl = 0x00F00212;
+// The file data that modules put on their classes (FileData.h).
 constexpr ImplementationID kFileDataImpl = 0x00F00220;
-constexpr ImplementationID kDocumentUtilsImpl = 0x00F00221;
 
 // ---- Documents, their resources and the FVX interchange ----
 // Interfaces with fixed numbers.

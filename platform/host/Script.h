@@ -1,13 +1,14 @@
-// Script objects: what a script sees of a host object.
+// Script objects: what a script holds of a host object.
 //
 // An object that scripts can reach carries IScript (IID_ISCRIPT): its
 // object type, the specifier by which a script names it, the object it
 // stands for, and whether another script object means the same thing.
 // IScriptLabel (IID_ISCRIPTLABEL) keeps the label a script gave it. One
 // implementation serves both: CScript, for an object that stands for
-// itself, or CProxyScript, for a script object standing in for something
-// that is reached some other way, so that it has no object of its own to
-// give until a module says which.
+// itself, whose identity is the object's (every DOM element's object is
+// one, typed by its element); or CProxyScript, for a script object
+// standing in for something that is reached some other way, so that it has
+// no object of its own to give until a module says which.
 #ifndef PLATFORM_HOST_SCRIPT_H_
 #define PLATFORM_HOST_SCRIPT_H_
 

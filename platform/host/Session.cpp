@@ -69,7 +69,6 @@ bool StartSession() {
   RegisterURIUtilsParts();
   RegisterDocumentParts();
   RegisterFileDataParts();
-  RegisterDocumentUtilsParts();
   state.db = std::make_unique<MemoryDataBase>();
   state.db->NewUID(kSessionBoss);
   state.utils = CreateObject(kUtilsBoss, IID_IHOSTBOSS);

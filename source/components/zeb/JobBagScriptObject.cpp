@@ -1,7 +1,7 @@
 #include "source/components/zeb/JobBagScriptObject.h"
 
-#include "platform/host/DocumentUtils.h"
 #include "platform/host/FileData.h"
+#include "platform/host/FrontDocument.h"
 #include "platform/host/HostIDs.h"
 #include "platform/host/Session.h"
 #include "source/components/zeb/ZEBIDs.h"

@@ -1,13 +1,10 @@
-// The stand-in's scripting bases, the file data of objects and the
-// document utility.
+// The stand-in's scripting bases and the file data of objects.
 #include "platform/host/Script.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/host/DocumentUtils.h"
 #include "platform/host/FileData.h"
 #include "platform/host/HostIDs.h"
-#include "platform/host/StreamUtil.h"
 #include "tests/source/HostTest.h"
 
 namespace {
@@ -64,28 +61,6 @@ TEST_F(ScriptTest, AProxyHasNoObjectOfItsOwnToGive) {
   ASSERT_TRUE(proxy);
   EXPECT_EQ(proxy->QueryObject(IID_ISCRIPT), nullptr);
   EXPECT_TRUE(proxy->IsEqual(proxy.get()));
-}
-
-TEST_F(ScriptTest, TheDocumentUtilityAnswersTheFrontDocumentUntilTheSessionEnds) {
-  host::QPtr<IDocumentUtils> utils(static_cast<IDocumentUtils*>(UtilsBoss::QueryUtils(IID_IDOCUMENTUTILS)));
-  ASSERT_TRUE(utils);
-  EXPECT_EQ(utils->QueryFrontDocument(), nullptr);
-  host::QPtr<IQzStream> first(host::CreateMemoryStreamRead("1"));
-  host::QPtr<IQzStream> second(host::CreateMemoryStreamRead("2"));
-  host::SetFrontDocument(first.get());
-  host::QPtr<IQzUnknown> front(utils->QueryFrontDocument());
-  EXPECT_EQ(host::QPtr<IQzStream>(front.get(), IID_IQZSTREAM).get(), first.get());
-  host::SetFrontDocument(second.get());
-  front.reset(utils->QueryFrontDocument());
-  EXPECT_EQ(host::QPtr<IQzStream>(front.get(), IID_IQZSTREAM).get(), second.get());
-  front.reset();
-  first.reset();
-  EXPECT_EQ(host::LiveBossCount(kMemoryStreamReadBoss), 1u) << "the replaced document was let go";
-  utils.reset();
-  second.reset();
-  host::EndSession();
-  EXPECT_EQ(host::LiveBossCount(), 0u) << "the session end lets the front document go";
-  ASSERT_TRUE(host::StartSession());
 }
 
 }  // namespace

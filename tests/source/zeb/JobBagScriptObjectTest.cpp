@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/DocumentUtils.h"
+#include "platform/host/Document.h"
 #include "platform/host/FileData.h"
+#include "platform/host/FrontDocument.h"
 #include "tests/source/zeb/JobBagTestSupport.h"
 
 namespace {
@@ -86,11 +87,12 @@ TEST_F(JobBagScriptObjectTest, TwoScriptObjectsAreEqualForOneJobBagFile) {
 
 TEST_F(JobBagScriptObjectTest, QueriesGoToTheDocumentUtility) {
   host::QPtr<IScript> script = ScriptOf(kJobBagBoss, "/bags/one/Manifest.fvjb");
-  EXPECT_EQ(script->QueryObject(IID_IQZSTREAM), nullptr) << "no front document";
-  host::QPtr<IQzStream> front(host::CreateMemoryStreamRead("front"));
-  host::SetFrontDocument(front.get());
-  host::QPtr<IQzStream> answer(static_cast<IQzStream*>(script->QueryObject(IID_IQZSTREAM)));
-  EXPECT_EQ(answer.get(), front.get());
+  EXPECT_EQ(script->QueryObject(IID_IDOMELEMENT), nullptr) << "no front document";
+  host::Document document;
+  host::QPtr<IDOMElement> root = document.Root();
+  host::SetFrontDocument(root.get());
+  host::QPtr<IDOMElement> answer(static_cast<IDOMElement*>(script->QueryObject(IID_IDOMELEMENT)));
+  EXPECT_EQ(answer.get(), root.get()) << "the front document's, not the job bag's";
   EXPECT_EQ(script->QueryObject(IID_IJOBBAG), nullptr);
   host::SetFrontDocument(nullptr);
 }
