@@ -12,6 +12,8 @@
 #define ZEBLIB_JOBBAGPACKAGEIMPL_H_
 
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
@@ -29,15 +31,13 @@ class PackageEnumerator;
 
 class JobBagPackageImpl : public JobBagPackage {
  public:
-  struct NameLessNoCase {
-    bool operator()(const TqString& a, const TqString& b) const { return CompareNoCase(a, b) < 0; }
-  };
   struct Node {
     TqString name;
     std::vector<std::unique_ptr<Node>> children;  // in the package's order
-    // The children by name without regard to case: a package may hold tens
-    // of thousands of entries in one folder.
-    std::map<TqString, Node*, NameLessNoCase> index;
+    // The children by their names folded (FoldNoCase): a package may hold
+    // tens of thousands of entries in one folder, and a name folded once
+    // costs less than one folded at every comparison of an ordered map.
+    std::unordered_map<std::u32string, Node*> index;
     Node* parent = nullptr;
     // The reader's own name of the first entry that ends here. Folders that
     // differ only in case share one node, so the path of the node is not
