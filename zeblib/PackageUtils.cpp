@@ -9,6 +9,12 @@
 #include "zeblib/DosDateTime.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqPath;
+using vendra::tqs::TqPathComponent;
+using vendra::tqs::TqString;
+
 namespace {
 
 using vendra::tqs::CoreFileUtils;
@@ -82,6 +88,13 @@ Result MoveFileURI(const URI& source, const URI& destination) {
   TqFile to;
   if (!source.ToFile(from) || !destination.ToFile(to)) return kResultFailed;
   return CoreFileUtils::MoveFileW(from, to, false) ? kResultOk : kResultFailed;
+}
+
+Result MoveTempFileIntoPlace(const URI& temp, const URI& destination) {
+  TqFile from;
+  TqFile to;
+  if (!temp.ToFile(from) || !destination.ToFile(to)) return kResultFailed;
+  return CoreFileUtils::MoveIntoPlace(from, to, vendra::tqs::TqNewFileMode::kUmask) ? kResultOk : kResultFailed;
 }
 
 TqPath GetDefaultManifestPath() { return TqPath(TqString("Manifest.fvjb"), kTqPathSlash); }

@@ -330,6 +330,9 @@ void ZipPkgStreamBuf::OpenOnArchive() {
     data_.end = data_.data_start + csize;
     if (data_.end < data_.data_start) ThrowPackageError(kErrCdhShortRead);
     if (!raw_) {
+      // Only stored and deflated data can be read, whatever it looks like.
+      const uint16_t method = record.Header().method;
+      if (method != kZpMethodStored && method != kZpMethodDeflated) ThrowPackageError(kErrDecompressing);
       // Stored bytes are their own size: a record that says otherwise
       // describes other bytes than those it points at.
       if (data_.method == kPkgMethodStored && csize != record.GetUncompressedSize()) {

@@ -47,6 +47,9 @@ constexpr ImplementationID kStreamWriteImpl = 0x00F00207;
 // 0x00F00300 and above.
 constexpr ImplementationID kBoolDataImpl = 0x00F00210;
 constexpr ImplementationID kIntDataImpl = 0x00F00211;
+// The host's import policy helper, for import policy classes of modules
+// (FVXImportPolicyHelper.h).
+constexpr ImplementationID kFVXImportPolicyHelperImpl = 0x00F00212;
 
 // ---- Documents, their resources and the FVX interchange ----
 // Interfaces with fixed numbers.
