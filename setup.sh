@@ -2,6 +2,8 @@
 # Installs what the build and the tests need (Debian 12, as root or with
 # sudo), configures and builds everything into build/, then runs the example
 # program, which writes what it makes below build/example/.
+#
+#   ./setup.sh [CMAKE_OPTION...]     e.g. ./setup.sh -DZEB_WERROR=ON
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -19,7 +21,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -G Ninja
+cmake -S . -B build -G Ninja "$@"
 cmake --build build
 
 rm -rf build/example

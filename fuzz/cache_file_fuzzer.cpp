@@ -1,7 +1,6 @@
 // Feeds arbitrary bytes to the cache of open job bags as its file, then
 // rewrites the file through the cache and reads it back: whatever the cache
 // listed from the bytes must survive its own write unchanged.
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -9,24 +8,12 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/FuzzSupport.h"
 #include "zeblib/JobBagCacheManagerImpl.h"
 
 namespace {
 
-std::string g_folder;
-
-void RemoveScratchFolder() { rmdir(g_folder.c_str()); }
-
-std::string ScratchFile() {
-  static std::string file = [] {
-    char folder[] = "/tmp/cachefuzz-XXXXXX";
-    if (mkdtemp(folder) == nullptr) abort();
-    g_folder = folder;
-    atexit(RemoveScratchFolder);
-    return g_folder + "/OpenJobBags.xml";
-  }();
-  return file;
-}
+std::string ScratchFile() { return (fuzzsupport::ScratchFolder() / "OpenJobBags.xml").string(); }
 
 }  // namespace
 
@@ -38,16 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0 && fwrite(data, 1, size, file) != size) abort();
   fclose(file);
 
-  zeblib::TqFile cacheFile{vendra::tqs::UTF8ToTqString(path)};
+  vendra::tqs::TqFile cacheFile{vendra::tqs::UTF8ToTqString(path)};
   JobBagCacheManagerImpl cache(cacheFile);
   uint32_t open = cache.GetOpenJobBagCount();
   uint32_t packaged = cache.GetPackagedJobBagCount();
   zeblib::URI package;
-  zeblib::TqFile local;
+  vendra::tqs::TqFile local;
   for (uint32_t i = 0; i < open; ++i) cache.GetOpenJobBag(i, package, local);
 
   // A new entry forces a rewrite of everything listed.
-  if (cache.AddPackagedJobBag(zeblib::TqFile(vendra::tqs::TqString("/fuzz/added"))).Failed()) {
+  if (cache.AddPackagedJobBag(vendra::tqs::TqFile(vendra::tqs::TqString("/fuzz/added"))).Failed()) {
     unlink(path.c_str());
     return 0;
   }
@@ -56,13 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (reread.GetPackagedJobBagCount() != cache.GetPackagedJobBagCount()) abort();
   for (uint32_t i = 0; i < open; ++i) {
     zeblib::URI a, b;
-    zeblib::TqFile la, lb;
+    vendra::tqs::TqFile la, lb;
     cache.GetOpenJobBag(i, a, la);
     reread.GetOpenJobBag(i, b, lb);
     if (a.ToString() != b.ToString() || la != lb) abort();
   }
   for (uint32_t i = 0; i <= packaged; ++i) {
-    zeblib::TqFile la, lb;
+    vendra::tqs::TqFile la, lb;
     cache.GetPackagedJobBag(i, la);
     reread.GetPackagedJobBag(i, lb);
     if (la != lb) abort();

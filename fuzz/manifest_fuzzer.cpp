@@ -18,7 +18,7 @@ bool RoundTrip(const std::string& bytes, std::string* written) {
   zeblib::SmartPtr<zeblib::JobBagImpl> jobBag = zeblib::JobBagImpl::FromManifestStream(input.Get());
   if (!jobBag) return false;
   // Touch every asset the way callers do, with no storage to reach.
-  zeblib::TqString asset;
+  vendra::tqs::TqString asset;
   for (uint32_t i = 0; jobBag->GetAsset(i, nullptr, &asset, nullptr); ++i) {
     zeblib::URI uri;
     static_cast<void>(jobBag->ResolveAssetURI(asset, &uri, nullptr));  // refusing is fine, crashing is not

@@ -12,12 +12,12 @@ constexpr uint16_t kLastDosYear = 2107;
 
 }  // namespace
 
-bool FileTimeToDosDateTime(uint64_t file_time, uint16_t& date, uint16_t& time) {
+bool FileTimeToDosDateTime(uint64_t fileTime, uint16_t& date, uint16_t& time) {
   date = 0;
   time = 0;
   uint64_t local = 0;
   win::SystemTime st;
-  if (!win::FileTimeToLocalFileTime(file_time, local) || !win::FileTimeToSystemTime(local, st)) return false;
+  if (!win::FileTimeToLocalFileTime(fileTime, local) || !win::FileTimeToSystemTime(local, st)) return false;
   if (st.year < kFirstDosYear || st.year > kLastDosYear || st.month < 1 || st.month > 12 || st.hour >= 24 ||
       st.minute >= 60 || st.second >= 60) {
     return false;
@@ -27,12 +27,12 @@ bool FileTimeToDosDateTime(uint64_t file_time, uint16_t& date, uint16_t& time) {
   return true;
 }
 
-DosDateTime FileTimeToDosDateTimeOrNow(uint64_t file_time) {
+DosDateTime FileTimeToDosDateTimeOrNow(uint64_t fileTime) {
   DosDateTime result;
-  if (file_time == 0) {
+  if (fileTime == 0) {
     GetCurrentDosDateTime(result.date, result.time);
   } else {
-    FileTimeToDosDateTime(file_time, result.date, result.time);
+    FileTimeToDosDateTime(fileTime, result.date, result.time);
   }
   return result;
 }
@@ -52,8 +52,8 @@ void GetCurrentDosDateTime(uint16_t& date, uint16_t& time) {
   }
 }
 
-bool DosDateTimeToFileTime(uint16_t date, uint16_t time, uint64_t& file_time) {
-  file_time = 0;
+bool DosDateTimeToFileTime(uint16_t date, uint16_t time, uint64_t& fileTime) {
+  fileTime = 0;
   win::SystemTime st;
   st.year = static_cast<uint16_t>(kFirstDosYear + (date >> 9));
   st.month = (date >> 5) & 0x0F;
@@ -66,7 +66,7 @@ bool DosDateTimeToFileTime(uint16_t date, uint16_t time, uint64_t& file_time) {
   uint64_t utc = 0;
   // The calendar conversion refuses the rest, day 0 among them.
   if (!win::SystemTimeToFileTime(st, local) || !win::LocalFileTimeToFileTime(local, utc)) return false;
-  file_time = utc;
+  fileTime = utc;
   return true;
 }
 

@@ -19,13 +19,13 @@ struct DosDateTime {
 
 // False, with both outputs 0, for a time before 1980 in local time or one that
 // does not convert.
-bool FileTimeToDosDateTime(uint64_t file_time, uint16_t& date, uint16_t& time);
+bool FileTimeToDosDateTime(uint64_t fileTime, uint16_t& date, uint16_t& time);
 // The current local time for 0; otherwise as above, 0 and 0 on failure.
-DosDateTime FileTimeToDosDateTimeOrNow(uint64_t file_time);
+DosDateTime FileTimeToDosDateTimeOrNow(uint64_t fileTime);
 // The current local time; 0 and 0 when it cannot be had.
 void GetCurrentDosDateTime(uint16_t& date, uint16_t& time);
 // False, with an output of 0, for a field out of range (day 0 included).
-bool DosDateTimeToFileTime(uint16_t date, uint16_t time, uint64_t& file_time);
+bool DosDateTimeToFileTime(uint16_t date, uint16_t time, uint64_t& fileTime);
 
 }  // namespace zeblib
 

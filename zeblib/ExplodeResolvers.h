@@ -14,10 +14,6 @@
 
 namespace zeblib {
 
-using vendra::tqs::TqFile;
-using vendra::tqs::TqPath;
-using vendra::tqs::TqString;
-
 // Answers of ExplodeLocationResolver::ResolveLocation; any other value keeps.
 inline constexpr int32_t kExplodeLocationKeep = 0;  // write to the proposed target
 inline constexpr int32_t kExplodeLocationUse = 1;   // write to `out`, and re-point the asset
@@ -28,8 +24,8 @@ class ExplodeLocationResolver {
   virtual ~ExplodeLocationResolver() = default;
   // `id` is empty when the entry is no asset of the job bag; `entry` is
   // relative to the package root; `out` is empty on entry.
-  virtual int32_t ResolveLocation(const TqString& id, const TqPath& entry, const TqFile& proposed,
-                                  TqFile& out) = 0;
+  virtual int32_t ResolveLocation(const vendra::tqs::TqString& id, const vendra::tqs::TqPath& entry,
+                                  const vendra::tqs::TqFile& proposed, vendra::tqs::TqFile& out) = 0;
 };
 
 // Answers of ExplodeConflictResolver::ResolveConflict; any other value skips.
@@ -42,8 +38,9 @@ class ExplodeConflictResolver {
  public:
   virtual ~ExplodeConflictResolver() = default;
   // Asked only when the target exists. Times are FILETIMEs (0 unknown).
-  virtual int32_t ResolveConflict(const TqString& id, const TqPath& entry, uint64_t entryTime,
-                                  const TqFile& existing, uint64_t existingTime, TqFile& out) = 0;
+  virtual int32_t ResolveConflict(const vendra::tqs::TqString& id, const vendra::tqs::TqPath& entry, uint64_t entryTime,
+                                  const vendra::tqs::TqFile& existing, uint64_t existingTime,
+                                  vendra::tqs::TqFile& out) = 0;
 };
 
 }  // namespace zeblib

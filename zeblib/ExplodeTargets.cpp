@@ -5,6 +5,10 @@
 #include "zeblib/PackageUtils.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqPath;
+
 namespace {
 
 using vendra::tqs::CoreFileUtils;

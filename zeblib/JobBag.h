@@ -29,10 +29,6 @@
 
 namespace zeblib {
 
-using vendra::tqs::TqFile;
-using vendra::tqs::TqPath;
-using vendra::tqs::TqPathComponent;
-
 // Open flags.
 // A URI that is not itself a package is read as a manifest that stands alone:
 // the folder that holds it is not opened as its package.
@@ -63,27 +59,27 @@ class JobBag : public RefCountedObject {
   // False only for a job bag opened from a package that holds no manifest.
   virtual bool IsValid() const = 0;
   virtual SmartPtr<JobBagPackage> GetPackage() const = 0;
-  virtual TqString GetRole() const = 0;
-  virtual Result SetRole(const TqString& role) = 0;
+  virtual vendra::tqs::TqString GetRole() const = 0;
+  virtual Result SetRole(const vendra::tqs::TqString& role) = 0;
 
   // With `copy`, an absolute asset URI is copied into the package under its
   // file name (made unique among the package's entries) and stored as that
   // name. Without it, an asset inside the job bag is stored relative to it.
-  virtual Result AddAsset(const TqString& id, const TqString& asset, bool copy,
-                          const TqString& userCategory, uint32_t* outIndex) = 0;
+  virtual Result AddAsset(const vendra::tqs::TqString& id, const vendra::tqs::TqString& asset, bool copy,
+                          const vendra::tqs::TqString& userCategory, uint32_t* outIndex) = 0;
   // With `deleteFromPackage`, an asset inside the package loses its entry too.
   virtual Result RemoveAsset(uint32_t index, bool deleteFromPackage) = 0;
-  virtual Result RemoveAssetById(const TqString& id, bool deleteFromPackage) = 0;
-  virtual bool FindAssetById(const TqString& id, uint32_t* outIndex) const = 0;
+  virtual Result RemoveAssetById(const vendra::tqs::TqString& id, bool deleteFromPackage) = 0;
+  virtual bool FindAssetById(const vendra::tqs::TqString& id, uint32_t* outIndex) const = 0;
   // Matches asset texts without regard to case, then the reference made
   // relative to the job bag.
-  virtual bool FindAssetByReference(const TqString& reference, uint32_t* outIndex) const = 0;
+  virtual bool FindAssetByReference(const vendra::tqs::TqString& reference, uint32_t* outIndex) const = 0;
   virtual uint32_t GetAssetCount() const = 0;
-  virtual bool GetAsset(uint32_t index, TqString* id, TqString* asset,
-                        TqString* userCategory) const = 0;
+  virtual bool GetAsset(uint32_t index, vendra::tqs::TqString* id, vendra::tqs::TqString* asset,
+                        vendra::tqs::TqString* userCategory) const = 0;
   // Null arguments keep their field; values are stored as given.
-  virtual Result SetAsset(uint32_t index, const TqString* id, const TqString* asset,
-                          const TqString* userCategory) = 0;
+  virtual Result SetAsset(uint32_t index, const vendra::tqs::TqString* id, const vendra::tqs::TqString* asset,
+                          const vendra::tqs::TqString* userCategory) = 0;
 
   virtual uint32_t GetOpenActionCount() const = 0;
   // The shared object itself, or null past the end.
@@ -93,9 +89,9 @@ class JobBag : public RefCountedObject {
   virtual Result RemoveAllOpenActions() = 0;
 
   // True when the job bag works on an exploded local copy of its package.
-  virtual bool GetLocalFolder(TqFile* folder) const = 0;
+  virtual bool GetLocalFolder(vendra::tqs::TqFile* folder) const = 0;
   // The URI of an asset text, and whether it lies inside the job bag.
-  virtual Result ResolveAssetURI(const TqString& asset, URI* uri, bool* inside) const = 0;
+  virtual Result ResolveAssetURI(const vendra::tqs::TqString& asset, URI* uri, bool* inside) const = 0;
   // A copy sharing the package and the open-action objects. Without a
   // destination it has no storage; with one, its manifest is written there.
   virtual SmartPtr<JobBag> CopyTo(const URI* destination) const = 0;

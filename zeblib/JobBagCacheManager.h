@@ -26,8 +26,6 @@
 
 namespace zeblib {
 
-using vendra::tqs::TqFile;
-
 class JobBag;
 
 class JobBagCacheManager {
@@ -45,18 +43,18 @@ class JobBagCacheManager {
 
   virtual uint32_t GetOpenJobBagCount() = 0;
   // False, and the outs untouched, for an index not below the count.
-  virtual bool GetOpenJobBag(uint32_t index, URI& package, TqFile& local) = 0;
+  virtual bool GetOpenJobBag(uint32_t index, URI& package, vendra::tqs::TqFile& local) = 0;
   // kResultOk also when the very pair is listed already (nothing is written);
   // kResultFailed when the file cannot be written, the lists then unchanged.
-  virtual Result AddOpenJobBag(const URI& package, const TqFile& local) = 0;
+  virtual Result AddOpenJobBag(const URI& package, const vendra::tqs::TqFile& local) = 0;
   // The first entry whose package URI is equal; its folder goes to `local`.
-  virtual bool FindOpenJobBag(const URI& package, TqFile* local) = 0;
+  virtual bool FindOpenJobBag(const URI& package, vendra::tqs::TqFile* local) = 0;
 
   // Explodes the job bag's package into `destFolder` for editing, registers
   // the folder when `registerCopy` is set, and opens the exploded copy into
   // `out`. A job bag already registered is not exploded again: its registered
   // copy is opened and `destFolder` is not used.
-  virtual Result ExplodeForEdit(JobBag* jobBag, const TqFile& destFolder, SmartPtr<JobBag>* out,
+  virtual Result ExplodeForEdit(JobBag* jobBag, const vendra::tqs::TqFile& destFolder, SmartPtr<JobBag>* out,
                                 ExplodeLocationResolver* locationResolver,
                                 ExplodeConflictResolver* conflictResolver, bool registerCopy) = 0;
   // Writes the job bag into a new package at `destination`: a folder, or one
@@ -65,8 +63,8 @@ class JobBagCacheManager {
                          PackageLocationResolver* resolver) = 0;
 
   virtual uint32_t GetPackagedJobBagCount() = 0;
-  virtual bool GetPackagedJobBag(uint32_t index, TqFile& local) = 0;
-  virtual Result AddPackagedJobBag(const TqFile& local) = 0;
+  virtual bool GetPackagedJobBag(uint32_t index, vendra::tqs::TqFile& local) = 0;
+  virtual Result AddPackagedJobBag(const vendra::tqs::TqFile& local) = 0;
 };
 
 }  // namespace zeblib

@@ -13,6 +13,10 @@
 #include "zeblib/XMLWriter.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqString;
+
 namespace {
 
 JobBagCacheManager* g_instance = nullptr;

@@ -23,7 +23,7 @@ class PackageWriter;
 
 struct OpenJobBagEntry {
   URI package;   // the packaged job bag
-  TqFile local;  // the folder that holds its exploded copy
+  vendra::tqs::TqFile local;  // the folder that holds its exploded copy
 };
 
 // The cache file's name and the folders, below the application-data folder,
@@ -35,24 +35,24 @@ class JobBagCacheManagerImpl : public JobBagCacheManager {
  public:
   // A cache over `cacheFile`; an empty file stands for "no application-data
   // folder": nothing is listed and every change fails.
-  explicit JobBagCacheManagerImpl(const TqFile& cacheFile) : cache_file_(cacheFile) {}
+  explicit JobBagCacheManagerImpl(const vendra::tqs::TqFile& cacheFile) : cache_file_(cacheFile) {}
 
   // The cache file under the application-data folder, whose folders are made
   // (mode 0700) on the way; empty when there is no such folder.
-  static TqFile DefaultCacheFile();
+  static vendra::tqs::TqFile DefaultCacheFile();
 
   uint32_t GetOpenJobBagCount() override;
-  bool GetOpenJobBag(uint32_t index, URI& package, TqFile& local) override;
-  Result AddOpenJobBag(const URI& package, const TqFile& local) override;
-  bool FindOpenJobBag(const URI& package, TqFile* local) override;
-  Result ExplodeForEdit(JobBag* jobBag, const TqFile& destFolder, SmartPtr<JobBag>* out,
-                        ExplodeLocationResolver* locationResolver,
-                        ExplodeConflictResolver* conflictResolver, bool registerCopy) override;
+  bool GetOpenJobBag(uint32_t index, URI& package, vendra::tqs::TqFile& local) override;
+  Result AddOpenJobBag(const URI& package, const vendra::tqs::TqFile& local) override;
+  bool FindOpenJobBag(const URI& package, vendra::tqs::TqFile* local) override;
+  Result ExplodeForEdit(JobBag* jobBag, const vendra::tqs::TqFile& destFolder, SmartPtr<JobBag>* out,
+                        ExplodeLocationResolver* locationResolver, ExplodeConflictResolver* conflictResolver,
+                        bool registerCopy) override;
   Result Package(JobBag* jobBag, const URI& destination, const PackageOptions& options,
                  PackageLocationResolver* resolver) override;
   uint32_t GetPackagedJobBagCount() override;
-  bool GetPackagedJobBag(uint32_t index, TqFile& local) override;
-  Result AddPackagedJobBag(const TqFile& local) override;
+  bool GetPackagedJobBag(uint32_t index, vendra::tqs::TqFile& local) override;
+  Result AddPackagedJobBag(const vendra::tqs::TqFile& local) override;
 
   // Rereads the file when its modification time differs from the read time.
   void ReloadIfChanged();
@@ -63,7 +63,7 @@ class JobBagCacheManagerImpl : public JobBagCacheManager {
   // kResultIOError when a write came back short.
   Result WriteCacheFile(OutputStream* stream);
 
-  const TqFile& GetCacheFile() const { return cache_file_; }
+  const vendra::tqs::TqFile& GetCacheFile() const { return cache_file_; }
 
  protected:
   // The writer of a single-file package (options.ucf); the caller owns it.
@@ -76,13 +76,13 @@ class JobBagCacheManagerImpl : public JobBagCacheManager {
   // Package's steps after the package is complete: the move into place (for
   // a single file), then forgetting and deleting the exploded copy.
   Result FinishPackage(JobBag* jobBag, const URI& destination, const PackageOptions& options);
-  Result DeleteExplodedFolder(const TqFile& folder, const TqFile* registered, const URI& destination,
-                              const URI& location);
+  Result DeleteExplodedFolder(const vendra::tqs::TqFile& folder, const vendra::tqs::TqFile* registered,
+                              const URI& destination, const URI& location);
 
-  TqFile cache_file_;
+  vendra::tqs::TqFile cache_file_;
   uint64_t read_time_ = 0;
   std::vector<OpenJobBagEntry> open_;
-  std::vector<TqFile> packaged_;
+  std::vector<vendra::tqs::TqFile> packaged_;
 };
 
 }  // namespace zeblib

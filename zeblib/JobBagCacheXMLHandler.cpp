@@ -1,6 +1,10 @@
 #include "zeblib/JobBagCacheXMLHandler.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqString;
+
 namespace {
 
 const TqString* FindAttribute(const XMLAttributeMap& attributes, const char* name) {

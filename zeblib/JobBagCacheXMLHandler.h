@@ -17,12 +17,12 @@ namespace zeblib {
 class JobBagCacheXMLHandler : public BaseXMLHandler {
  public:
   // The lists are borrowed and appended to.
-  JobBagCacheXMLHandler(std::vector<OpenJobBagEntry>* open, std::vector<TqFile>* packaged)
+  JobBagCacheXMLHandler(std::vector<OpenJobBagEntry>* open, std::vector<vendra::tqs::TqFile>* packaged)
       : open_(open), packaged_(packaged) {}
 
-  void StartElement(const TqString& nsURI, const TqString& localName,
+  void StartElement(const vendra::tqs::TqString& nsURI, const vendra::tqs::TqString& localName,
                     const XMLAttributeMap& attributes) override;
-  void EndElement(const TqString& nsURI, const TqString& localName) override;
+  void EndElement(const vendra::tqs::TqString& nsURI, const vendra::tqs::TqString& localName) override;
 
   bool RootSeen() const { return root_seen_; }
 
@@ -30,9 +30,9 @@ class JobBagCacheXMLHandler : public BaseXMLHandler {
   bool DirectlyUnderRoot() const;
 
   std::vector<OpenJobBagEntry>* open_;
-  std::vector<TqFile>* packaged_;
+  std::vector<vendra::tqs::TqFile>* packaged_;
   bool root_seen_ = false;
-  std::vector<TqString> stack_;
+  std::vector<vendra::tqs::TqString> stack_;
 };
 
 }  // namespace zeblib

@@ -19,7 +19,7 @@ struct ExportOptions {
   // One ZIP file instead of a folder.
   bool ucf = false;
   // Given to the package writer.
-  TqString mimeType;
+  vendra::tqs::TqString mimeType;
 };
 
 class JobBagExporter : public JobBagPackager {

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/tqs/TqFile.h"
+#include "zeblib/EntryNames.h"
 #include "zeblib/JobBagExporter.h"
 #include "zeblib/JobBagImpl.h"
 #include "zeblib/PackageWriter.h"
@@ -24,9 +25,11 @@ class JobBagExporterImpl : public JobBagExporter {
   ~JobBagExporterImpl() override;
 
   Result Begin(const URI& destination, const ExportOptions& options) override;
-  Result AddFile(const TqString& id, const TqPath& path, const TqString& userCategory, bool compress,
-                 bool registerAsset, SmartPtr<OutputStream>& stream) override;
-  Result AddNestedJobBag(const TqString& id, const TqPath& path, const TqString& userCategory, bool registerAsset,
+  Result AddFile(const vendra::tqs::TqString& id, const vendra::tqs::TqPath& path,
+                 const vendra::tqs::TqString& userCategory, bool compress, bool registerAsset,
+                 SmartPtr<OutputStream>& stream) override;
+  Result AddNestedJobBag(const vendra::tqs::TqString& id, const vendra::tqs::TqPath& path,
+                         const vendra::tqs::TqString& userCategory, bool registerAsset,
                          SmartPtr<JobBagPackager>& packager) override;
   Result End(bool commit) override;
 
@@ -44,12 +47,13 @@ class JobBagExporterImpl : public JobBagExporter {
 
   SmartPtr<JobBagImpl> job_bag_;
   std::unique_ptr<PackageWriter> writer_;
-  TqPath manifest_path_;
+  vendra::tqs::TqPath manifest_path_;
   SmartPtr<OutputStream> pending_;
-  std::optional<TqFile> temp_file_;   // where the archive is written (ZIP form, nested)
+  std::optional<vendra::tqs::TqFile> temp_file_;  // where the archive is written (ZIP form, nested)
   std::optional<URI> destination_;    // ZIP form: where the archive goes on commit
   SmartPtr<OutputStream> temp_stream_;  // nested: the writer's stream on the temporary file
   SmartPtr<OutputStream> outer_entry_;  // nested: the entry that receives the archive
+  EntryNameSet names_;                  // the entry paths added so far
 };
 
 }  // namespace zeblib

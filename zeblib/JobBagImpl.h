@@ -25,9 +25,9 @@ class ManifestHandler;
 class JobBagImpl : public JobBag {
  public:
   struct Entry {
-    TqString id;
-    TqString asset;
-    TqString userCategory;
+    vendra::tqs::TqString id;
+    vendra::tqs::TqString asset;
+    vendra::tqs::TqString userCategory;
   };
 
   // A valid job bag with nothing in it and no storage (for the exporter).
@@ -38,20 +38,20 @@ class JobBagImpl : public JobBag {
 
   bool IsValid() const override { return valid_; }
   SmartPtr<JobBagPackage> GetPackage() const override { return package_; }
-  TqString GetRole() const override { return role_; }
-  Result SetRole(const TqString& role) override;
+  vendra::tqs::TqString GetRole() const override { return role_; }
+  Result SetRole(const vendra::tqs::TqString& role) override;
 
-  Result AddAsset(const TqString& id, const TqString& asset, bool copy,
-                  const TqString& userCategory, uint32_t* outIndex) override;
+  Result AddAsset(const vendra::tqs::TqString& id, const vendra::tqs::TqString& asset, bool copy,
+                  const vendra::tqs::TqString& userCategory, uint32_t* outIndex) override;
   Result RemoveAsset(uint32_t index, bool deleteFromPackage) override;
-  Result RemoveAssetById(const TqString& id, bool deleteFromPackage) override;
-  bool FindAssetById(const TqString& id, uint32_t* outIndex) const override;
-  bool FindAssetByReference(const TqString& reference, uint32_t* outIndex) const override;
+  Result RemoveAssetById(const vendra::tqs::TqString& id, bool deleteFromPackage) override;
+  bool FindAssetById(const vendra::tqs::TqString& id, uint32_t* outIndex) const override;
+  bool FindAssetByReference(const vendra::tqs::TqString& reference, uint32_t* outIndex) const override;
   uint32_t GetAssetCount() const override { return static_cast<uint32_t>(entries_.size()); }
-  bool GetAsset(uint32_t index, TqString* id, TqString* asset,
-                TqString* userCategory) const override;
-  Result SetAsset(uint32_t index, const TqString* id, const TqString* asset,
-                  const TqString* userCategory) override;
+  bool GetAsset(uint32_t index, vendra::tqs::TqString* id, vendra::tqs::TqString* asset,
+                vendra::tqs::TqString* userCategory) const override;
+  Result SetAsset(uint32_t index, const vendra::tqs::TqString* id, const vendra::tqs::TqString* asset,
+                  const vendra::tqs::TqString* userCategory) override;
 
   uint32_t GetOpenActionCount() const override {
     return static_cast<uint32_t>(open_actions_.size());
@@ -61,8 +61,8 @@ class JobBagImpl : public JobBag {
   Result AddOpenAction(const SmartPtr<OpenAction>& action) override;
   Result RemoveAllOpenActions() override;
 
-  bool GetLocalFolder(TqFile* folder) const override;
-  Result ResolveAssetURI(const TqString& asset, URI* uri, bool* inside) const override;
+  bool GetLocalFolder(vendra::tqs::TqFile* folder) const override;
+  Result ResolveAssetURI(const vendra::tqs::TqString& asset, URI* uri, bool* inside) const override;
   SmartPtr<JobBag> CopyTo(const URI* destination) const override;
   bool Contains(const URI& uri, bool* exists) const override;
   bool GetLocation(URI* uri, uint32_t* kind) const override;
@@ -85,32 +85,32 @@ class JobBagImpl : public JobBag {
   Result AddPackageAsset(Entry entry, bool copy);
   // The stored text of an asset being added to a job bag with a package and
   // storage, and whether its data is to be copied in.
-  Result PrepareAddedAsset(const TqString& asset, bool* copy, TqString* stored,
+  Result PrepareAddedAsset(const vendra::tqs::TqString& asset, bool* copy, vendra::tqs::TqString* stored,
                            URI* source) const;
   // A root entry name for `name` that no entry of the package and no asset
   // text uses yet, without regard to case.
-  TqString UniqueRootEntryName(const TqPathComponent& name) const;
-  bool IsRootNameTaken(const TqString& name) const;
-  Result CopyAssetIntoPackage(InputStream* input, const URI& source, const TqPath& entry);
+  vendra::tqs::TqString UniqueRootEntryName(const vendra::tqs::TqPathComponent& name) const;
+  bool IsRootNameTaken(const vendra::tqs::TqString& name) const;
+  Result CopyAssetIntoPackage(InputStream* input, const URI& source, const vendra::tqs::TqPath& entry);
   // The manifest write and, with `deleteFromPackage`, the entry removal of
   // RemoveAsset. `manifestWritten` tells whether the manifest was rewritten.
-  Result WriteRemoval(const TqString& asset, bool deleteFromPackage, bool* manifestWritten);
+  Result WriteRemoval(const vendra::tqs::TqString& asset, bool deleteFromPackage, bool* manifestWritten);
   // ResolveAssetURI, also giving the package entry path of an inside asset.
-  Result ResolveAsset(const TqString& asset, URI* uri, bool* inside, TqPath* entry) const;
+  Result ResolveAsset(const vendra::tqs::TqString& asset, URI* uri, bool* inside, vendra::tqs::TqPath* entry) const;
   // Whether `uri` lies inside `folder`, with its relative path.
-  static bool LiesInside(const URI& folder, const URI& uri, TqPath* relative);
+  static bool LiesInside(const URI& folder, const URI& uri, vendra::tqs::TqPath* relative);
 
   bool valid_ = false;
   std::optional<URI> location_;
   std::optional<URI> base_;
   uint32_t location_kind_ = kLocationManifest;
-  std::optional<TqFile> local_folder_;
+  std::optional<vendra::tqs::TqFile> local_folder_;
   SmartPtr<JobBagPackage> package_;
   std::vector<Entry> entries_;
   // FindAssetByReference's index of entries_, while it is in step.
   mutable std::optional<AssetReferenceIndex> reference_index_;
   std::vector<SmartPtr<OpenAction>> open_actions_;
-  TqString role_;
+  vendra::tqs::TqString role_;
   // A job bag created as a single package file: it has no updater, and its
   // location is the package itself, so no change may be written there.
   bool single_file_ = false;

@@ -28,32 +28,40 @@ class JobBagPackage : public RefCountedObject {
   virtual bool IsValid() const = 0;
   // Children of the node at `path` (the empty path is the root); 0 when there
   // is no such node.
-  virtual uint32_t GetChildCount(const TqPath& path) const = 0;
+  virtual uint32_t GetChildCount(const vendra::tqs::TqPath& path) const = 0;
   // The child's name as a one-component path; empty when there is none.
-  virtual TqPath GetChildName(uint32_t index, const TqPath& path) const = 0;
+  virtual vendra::tqs::TqPath GetChildName(uint32_t index, const vendra::tqs::TqPath& path) const = 0;
   // "root" for a top-level entry; empty for the root and for unknown paths.
-  virtual TqPath GetParentName(const TqPath& path) const = 0;
-  virtual bool HasChildren(const TqPath& path) const = 0;
-  virtual bool Exists(const TqPath& path) = 0;
-  virtual Result GetEntryInfo(const TqPath& path, EntryInfo* info) = 0;
-  virtual SmartPtr<InputStream> OpenInputStream(const TqPath& path) = 0;
+  virtual vendra::tqs::TqPath GetParentName(const vendra::tqs::TqPath& path) const = 0;
+  virtual bool HasChildren(const vendra::tqs::TqPath& path) const = 0;
+  virtual bool Exists(const vendra::tqs::TqPath& path) = 0;
+  virtual Result GetEntryInfo(const vendra::tqs::TqPath& path, EntryInfo* info) = 0;
+  virtual SmartPtr<InputStream> OpenInputStream(const vendra::tqs::TqPath& path) = 0;
   // kResultAlreadyUpdating inside an update; kResultFailed when the package
   // cannot be changed.
   virtual Result BeginUpdate() = 0;
   // Null outside an update.
-  virtual SmartPtr<OutputStream> CreateOutputStream(const TqPath& path, bool compress,
+  virtual SmartPtr<OutputStream> CreateOutputStream(const vendra::tqs::TqPath& path, bool compress,
                                                     const EntryInfo* info) = 0;
   // kResultNotUpdating outside an update.
-  virtual Result RemoveEntry(const TqPath& path) = 0;
+  virtual Result RemoveEntry(const vendra::tqs::TqPath& path) = 0;
   // Commits or discards the update; kResultNotUpdating without one.
   virtual Result EndUpdate(bool commit) = 0;
   virtual bool IsUcf() const = 0;
-  virtual TqPath GetManifestPath() const = 0;
+  virtual vendra::tqs::TqPath GetManifestPath() const = 0;
   // A new reader of the package's form, owned by the caller.
   virtual PackageReader* CreateReader() const = 0;
   // Why the last read (OpenInputStream, GetEntryInfo) or the last reopen
   // after a commit failed, in words for the user; empty when it did not.
   virtual std::string LastError() const { return std::string(); }
+  // The first entry path whose name (or one of its folders) the tree could
+  // not keep apart from another one that differs from it only in case; empty
+  // when there is none. The tree shows one of the two, so a copy of such a
+  // package would lose the other.
+  virtual vendra::tqs::TqPath GetNameClash() const { return vendra::tqs::TqPath(); }
+  // Whether the tree leaves entries of the package out, their names not
+  // being usable as paths below a folder or nested too deep.
+  virtual bool LeavesEntriesOut() const { return false; }
 };
 
 }  // namespace zeblib

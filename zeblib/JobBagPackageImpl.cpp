@@ -9,6 +9,9 @@
 
 namespace zeblib {
 
+using vendra::tqs::TqPath;
+using vendra::tqs::TqString;
+
 JobBagPackageImpl::JobBagPackageImpl(TqPath manifestPath)
     : manifest_path_(std::move(manifestPath)) {
   root_.name = TqString("root");
@@ -39,6 +42,8 @@ Result JobBagPackageImpl::OpenReader() {
 void JobBagPackageImpl::RebuildTree() {
   root_.children.clear();
   root_.index.clear();
+  name_clash_ = TqPath();
+  leaves_entries_out_ = false;
   if (!reader_) return;
   PackageEnumerator enumerator(*this);
   try {

@@ -23,50 +23,50 @@
 
 namespace zeblib {
 
-using vendra::tqs::TqString;
-
 class PackageEnumerator;
 
 class JobBagPackageImpl : public JobBagPackage {
  public:
   struct NameLessNoCase {
-    bool operator()(const TqString& a, const TqString& b) const { return CompareNoCase(a, b) < 0; }
+    bool operator()(const vendra::tqs::TqString& a, const vendra::tqs::TqString& b) const { return CompareNoCase(a, b) < 0; }
   };
   struct Node {
-    TqString name;
+    vendra::tqs::TqString name;
     std::vector<std::unique_ptr<Node>> children;  // in the package's order
     // The children by name without regard to case: a package may hold tens
     // of thousands of entries in one folder.
-    std::map<TqString, Node*, NameLessNoCase> index;
+    std::map<vendra::tqs::TqString, Node*, NameLessNoCase> index;
     Node* parent = nullptr;
     // The reader's own name of the first entry that ends here. Folders that
     // differ only in case share one node, so the path of the node is not
     // always a name the reader knows.
-    TqPath entry;
+    vendra::tqs::TqPath entry;
     bool has_entry = false;
   };
 
-  explicit JobBagPackageImpl(TqPath manifestPath);
+  explicit JobBagPackageImpl(vendra::tqs::TqPath manifestPath);
 
   // Opens the reader on `uri` and builds the tree; LastError tells why it
   // did not open.
   Result Open(const URI& uri);
 
   bool IsValid() const override { return true; }
-  uint32_t GetChildCount(const TqPath& path) const override;
-  TqPath GetChildName(uint32_t index, const TqPath& path) const override;
-  TqPath GetParentName(const TqPath& path) const override;
-  bool HasChildren(const TqPath& path) const override { return GetChildCount(path) != 0; }
-  bool Exists(const TqPath& path) override { return GetEntryInfo(path, nullptr).IsOk(); }
-  Result GetEntryInfo(const TqPath& path, EntryInfo* info) override;
-  SmartPtr<InputStream> OpenInputStream(const TqPath& path) override;
+  uint32_t GetChildCount(const vendra::tqs::TqPath& path) const override;
+  vendra::tqs::TqPath GetChildName(uint32_t index, const vendra::tqs::TqPath& path) const override;
+  vendra::tqs::TqPath GetParentName(const vendra::tqs::TqPath& path) const override;
+  bool HasChildren(const vendra::tqs::TqPath& path) const override { return GetChildCount(path) != 0; }
+  bool Exists(const vendra::tqs::TqPath& path) override { return GetEntryInfo(path, nullptr).IsOk(); }
+  Result GetEntryInfo(const vendra::tqs::TqPath& path, EntryInfo* info) override;
+  SmartPtr<InputStream> OpenInputStream(const vendra::tqs::TqPath& path) override;
   Result BeginUpdate() override;
-  SmartPtr<OutputStream> CreateOutputStream(const TqPath& path, bool compress,
+  SmartPtr<OutputStream> CreateOutputStream(const vendra::tqs::TqPath& path, bool compress,
                                             const EntryInfo* info) override;
-  Result RemoveEntry(const TqPath& path) override;
+  Result RemoveEntry(const vendra::tqs::TqPath& path) override;
   Result EndUpdate(bool commit) override;
-  TqPath GetManifestPath() const override { return manifest_path_; }
+  vendra::tqs::TqPath GetManifestPath() const override { return manifest_path_; }
   std::string LastError() const override { return reader_ ? reader_->LastError() : last_error_; }
+  vendra::tqs::TqPath GetNameClash() const override { return name_clash_; }
+  bool LeavesEntriesOut() const override { return leaves_entries_out_; }
 
  private:
   friend class PackageEnumerator;
@@ -74,21 +74,23 @@ class JobBagPackageImpl : public JobBagPackage {
   // Opens a new reader on uri_, keeping its reason when it does not open.
   Result OpenReader();
   // The first child whose name matches without regard to case, or null.
-  static Node* FindChild(const Node& node, const TqString& name);
+  static Node* FindChild(const Node& node, const vendra::tqs::TqString& name);
   // The node at `path`, matching names without regard to case; the empty
   // path is the root.
-  const Node* FindNode(const TqPath& path) const;
+  const Node* FindNode(const vendra::tqs::TqPath& path) const;
   // The name under which the reader holds the entry the tree lists at
   // `path`; `path` itself when the tree lists none there.
-  TqPath ReaderPath(const TqPath& path) const;
+  vendra::tqs::TqPath ReaderPath(const vendra::tqs::TqPath& path) const;
   void RebuildTree();
 
   std::unique_ptr<PackageReader> reader_;
   std::unique_ptr<PackageUpdater> updater_;
   URI uri_;
-  TqPath manifest_path_;
+  vendra::tqs::TqPath manifest_path_;
   Node root_;
   std::string last_error_;  // why the last reader did not open
+  vendra::tqs::TqPath name_clash_;
+  bool leaves_entries_out_ = false;
 };
 
 template <class Traits>
@@ -113,7 +115,7 @@ struct UcfPackageTraits {
 // The folder form when `uri` names an existing folder, else the UCF form,
 // opened; null when the package does not open, with the reason in `why`
 // when given.
-SmartPtr<JobBagPackageImpl> OpenJobBagPackage(const URI& uri, const TqPath& manifestPath,
+SmartPtr<JobBagPackageImpl> OpenJobBagPackage(const URI& uri, const vendra::tqs::TqPath& manifestPath,
                                               std::string* why = nullptr);
 
 }  // namespace zeblib

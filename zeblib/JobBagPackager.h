@@ -18,21 +18,21 @@
 
 namespace zeblib {
 
-using vendra::tqs::TqPath;
-using vendra::tqs::TqString;
-
 class JobBagPackager : public RefCountedObject {
  public:
   // Opens the entry at `path` (relative, "/" separated) and, with
   // `registerAsset`, lists it as an asset. kResultNotUpdating before Begin;
-  // kResultInvalidArgument for a path that is invalid, absolute or names the
-  // manifest; kResultDuplicateId for an id in use, `stream` still handed out.
-  virtual Result AddFile(const TqString& id, const TqPath& path, const TqString& userCategory, bool compress,
-                         bool registerAsset, SmartPtr<OutputStream>& stream) = 0;
+  // kResultInvalidArgument for a path that is invalid, absolute, names the
+  // manifest, or matches a path added before (or its folder) without regard
+  // to case; kResultDuplicateId for an id in use, `stream` still handed out.
+  virtual Result AddFile(const vendra::tqs::TqString& id, const vendra::tqs::TqPath& path,
+                         const vendra::tqs::TqString& userCategory, bool compress, bool registerAsset,
+                         SmartPtr<OutputStream>& stream) = 0;
   // A stored entry that receives a whole nested job bag, written through
   // `packager` and complete once that is ended with commit.
-  virtual Result AddNestedJobBag(const TqString& id, const TqPath& path, const TqString& userCategory,
-                                 bool registerAsset, SmartPtr<JobBagPackager>& packager) = 0;
+  virtual Result AddNestedJobBag(const vendra::tqs::TqString& id, const vendra::tqs::TqPath& path,
+                                 const vendra::tqs::TqString& userCategory, bool registerAsset,
+                                 SmartPtr<JobBagPackager>& packager) = 0;
   // With `commit`, writes the manifest and finishes the package; without it,
   // gives everything up. The packager is idle afterwards in every case.
   virtual Result End(bool commit) = 0;

@@ -10,6 +10,9 @@
 #include "zeblib/XMLWriter.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqString;
+
 namespace {
 
 const TqString kVerb("verb");

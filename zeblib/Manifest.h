@@ -39,24 +39,24 @@ class ManifestHandler : public BaseXMLHandler {
  public:
   explicit ManifestHandler(JobBagImpl& target) : target_(target) {}
 
-  void StartElement(const TqString& nsURI, const TqString& localName,
+  void StartElement(const vendra::tqs::TqString& nsURI, const vendra::tqs::TqString& localName,
                     const XMLAttributeMap& attributes) override;
-  void EndElement(const TqString& nsURI, const TqString& localName) override;
-  void ProcessingInstruction(const TqString& target, const TqString& data) override;
+  void EndElement(const vendra::tqs::TqString& nsURI, const vendra::tqs::TqString& localName) override;
+  void ProcessingInstruction(const vendra::tqs::TqString& target, const vendra::tqs::TqString& data) override;
 
   bool VersionAccepted() const { return version_accepted_; }
   // An attribute that could not be decoded was met.
   bool Failed() const { return failed_; }
 
  private:
-  bool UnderRoot() const { return !stack_.empty() && stack_[0] == TqString("JobBag"); }
+  bool UnderRoot() const { return !stack_.empty() && stack_[0] == vendra::tqs::TqString("JobBag"); }
   void ReadOpenAction(const XMLAttributeMap& attributes);
   void ReadEntry(const XMLAttributeMap& attributes);
 
   JobBagImpl& target_;
   bool version_accepted_ = false;
   bool failed_ = false;
-  std::vector<TqString> stack_;
+  std::vector<vendra::tqs::TqString> stack_;
 };
 
 }  // namespace zeblib

@@ -19,47 +19,45 @@
 
 namespace zeblib {
 
-using vendra::tqs::TqString;
-
 class OpenActionData;
 
 class ConstOpenActionData : public RefCountedObject {
  public:
   virtual bool IsEmpty() const = 0;
-  virtual bool HasParameter(const TqString& name) const = 0;
+  virtual bool HasParameter(const vendra::tqs::TqString& name) const = 0;
   // False, and *value untouched, when no parameter has the name.
-  virtual bool GetParameter(const TqString& name, TqString* value) const = 0;
+  virtual bool GetParameter(const vendra::tqs::TqString& name, vendra::tqs::TqString* value) const = 0;
   virtual uint32_t GetParameterCount() const = 0;
   // False for an index past the end.
-  virtual bool GetParameterAt(uint32_t index, TqString* name, TqString* value) const = 0;
+  virtual bool GetParameterAt(uint32_t index, vendra::tqs::TqString* name, vendra::tqs::TqString* value) const = 0;
 };
 
 class OpenActionData : public ConstOpenActionData {
  public:
   // Replaces the value of an existing name in place, or appends the pair.
   // False only for a name that is not an XML name (IsValidParameterName).
-  virtual bool SetParameter(const TqString& name, const TqString& value) = 0;
+  virtual bool SetParameter(const vendra::tqs::TqString& name, const vendra::tqs::TqString& value) = 0;
   // False when no parameter has the name.
-  virtual bool RemoveParameter(const TqString& name) = 0;
+  virtual bool RemoveParameter(const vendra::tqs::TqString& name) = 0;
   virtual void ClearParameters() = 0;
 };
 
 class ConstOpenAction : public RefCountedObject {
  public:
-  virtual TqString GetVerb() const = 0;
+  virtual vendra::tqs::TqString GetVerb() const = 0;
   // May be null: an action without parameters.
   virtual SmartPtr<OpenActionData> GetData() const = 0;
 };
 
 class OpenAction : public ConstOpenAction {
  public:
-  virtual void SetVerb(const TqString& verb) = 0;
+  virtual void SetVerb(const vendra::tqs::TqString& verb) = 0;
   virtual void SetData(const SmartPtr<OpenActionData>& data) = 0;
 };
 
 // An XML name without a colon (letters, digits, "-", "_", "."; not starting
 // with a digit, "-" or "."), and not "xmlns".
-bool IsValidParameterName(const TqString& name);
+bool IsValidParameterName(const vendra::tqs::TqString& name);
 
 // True when every parameter name of the action's data passes
 // IsValidParameterName (an action without data passes). False for null.

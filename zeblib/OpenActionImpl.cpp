@@ -4,6 +4,9 @@
 #include <initializer_list>
 
 namespace zeblib {
+
+using vendra::tqs::TqString;
+
 namespace {
 
 bool InRanges(char32_t c, std::initializer_list<std::pair<char32_t, char32_t>> ranges) {

@@ -16,18 +16,18 @@ namespace zeblib {
 class OpenActionDataImpl : public OpenActionData {
  public:
   bool IsEmpty() const override { return pairs_.empty(); }
-  bool HasParameter(const TqString& name) const override;
-  bool GetParameter(const TqString& name, TqString* value) const override;
+  bool HasParameter(const vendra::tqs::TqString& name) const override;
+  bool GetParameter(const vendra::tqs::TqString& name, vendra::tqs::TqString* value) const override;
   uint32_t GetParameterCount() const override { return static_cast<uint32_t>(pairs_.size()); }
-  bool GetParameterAt(uint32_t index, TqString* name, TqString* value) const override;
+  bool GetParameterAt(uint32_t index, vendra::tqs::TqString* name, vendra::tqs::TqString* value) const override;
 
-  bool SetParameter(const TqString& name, const TqString& value) override;
-  bool RemoveParameter(const TqString& name) override;
+  bool SetParameter(const vendra::tqs::TqString& name, const vendra::tqs::TqString& value) override;
+  bool RemoveParameter(const vendra::tqs::TqString& name) override;
   void ClearParameters() override { pairs_.clear(); }
 
  private:
-  using Pair = std::pair<TqString, TqString>;
-  std::vector<Pair>::const_iterator Find(const TqString& name) const;
+  using Pair = std::pair<vendra::tqs::TqString, vendra::tqs::TqString>;
+  std::vector<Pair>::const_iterator Find(const vendra::tqs::TqString& name) const;
 
   std::vector<Pair> pairs_;
 };
@@ -35,16 +35,16 @@ class OpenActionDataImpl : public OpenActionData {
 class OpenActionImpl : public OpenAction {
  public:
   OpenActionImpl() = default;
-  OpenActionImpl(TqString verb, SmartPtr<OpenActionData> data)
+  OpenActionImpl(vendra::tqs::TqString verb, SmartPtr<OpenActionData> data)
       : verb_(std::move(verb)), data_(std::move(data)) {}
 
-  TqString GetVerb() const override { return verb_; }
+  vendra::tqs::TqString GetVerb() const override { return verb_; }
   SmartPtr<OpenActionData> GetData() const override { return data_; }
-  void SetVerb(const TqString& verb) override { verb_ = verb; }
+  void SetVerb(const vendra::tqs::TqString& verb) override { verb_ = verb; }
   void SetData(const SmartPtr<OpenActionData>& data) override { data_ = data; }
 
  private:
-  TqString verb_;
+  vendra::tqs::TqString verb_;
   SmartPtr<OpenActionData> data_;
 };
 

@@ -6,8 +6,15 @@
 
 namespace zeblib {
 
+using vendra::tqs::TqPath;
+
+void PackageEnumerator::OnLeftOut(const TqPath&) { package_.leaves_entries_out_ = true; }
+
 bool PackageEnumerator::OnEntry(const TqPath& path) {
-  if (path.Size() > kMaxEntryDepth || !IsUsableEntryPath(path)) return true;
+  if (path.Size() > kMaxEntryDepth || !IsUsableEntryPath(path)) {
+    OnLeftOut(path);
+    return true;
+  }
   JobBagPackageImpl::Node* node = &package_.root_;
   for (const vendra::tqs::TqPathComponent& component : path) {
     JobBagPackageImpl::Node* next = JobBagPackageImpl::FindChild(*node, component.Get());
@@ -18,6 +25,8 @@ bool PackageEnumerator::OnEntry(const TqPath& path) {
       next = child.get();
       node->index.emplace(next->name, next);
       node->children.push_back(std::move(child));
+    } else if (!(next->name == component.Get()) && package_.name_clash_.Size() == 0) {
+      package_.name_clash_ = path;
     }
     node = next;
   }

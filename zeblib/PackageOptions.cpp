@@ -4,6 +4,8 @@
 
 namespace zeblib {
 
+using vendra::tqs::TqPath;
+
 bool PathLessNoCase::operator()(const TqPath& a, const TqPath& b) const {
   return CompareNoCase(a.GetPath(vendra::tqs::kTqPathSlash), b.GetPath(vendra::tqs::kTqPathSlash)) < 0;
 }

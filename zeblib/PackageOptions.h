@@ -16,9 +16,6 @@
 
 namespace zeblib {
 
-using vendra::tqs::TqPath;
-using vendra::tqs::TqString;
-
 struct PackageOptions {
   // One single-file package (through a temporary file) instead of a folder.
   bool ucf = false;
@@ -29,7 +26,7 @@ struct PackageOptions {
   // Copy assets that lie outside the job bag in, under "external/".
   bool collectExternalAssets = false;
   // Given to the package writer's Create.
-  TqString mimeType;
+  vendra::tqs::TqString mimeType;
 };
 
 // Status values of PackageLocationResolver::ResolveLocation.
@@ -44,16 +41,16 @@ class PackageLocationResolver {
   // True asks Package to consider `out` as the asset's entry path; false keeps
   // `proposed`. An answer that is unusable (empty, in use, or not a plain
   // relative path) is asked again, a bounded number of times.
-  virtual bool ResolveLocation(int32_t status, const TqString& id, const URI& asset,
-                               const TqPath& proposed, TqPath& out) = 0;
+  virtual bool ResolveLocation(int32_t status, const vendra::tqs::TqString& id, const URI& asset,
+                               const vendra::tqs::TqPath& proposed, vendra::tqs::TqPath& out) = 0;
 };
 
 // Orders entry paths by their "/" texts, without regard to case.
 struct PathLessNoCase {
-  bool operator()(const TqPath& a, const TqPath& b) const;
+  bool operator()(const vendra::tqs::TqPath& a, const vendra::tqs::TqPath& b) const;
 };
 
-using PathSetNoCase = std::set<TqPath, PathLessNoCase>;
+using PathSetNoCase = std::set<vendra::tqs::TqPath, PathLessNoCase>;
 
 }  // namespace zeblib
 

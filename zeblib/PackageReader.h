@@ -28,7 +28,11 @@ class PackageReader {
     virtual ~Enumerator() = default;
     // True asks for more. The ZIP form stops at the first false; the folder
     // and UCF forms ignore the answer.
-    virtual bool OnEntry(const TqPath& path) = 0;
+    virtual bool OnEntry(const vendra::tqs::TqPath& path) = 0;
+    // An entry the reader does not hand on because its name cannot be used
+    // as a path below a folder ("../x", "/abs"): so that a caller who copies
+    // the package can tell that the copy is not whole.
+    virtual void OnLeftOut(const vendra::tqs::TqPath& path) { static_cast<void>(path); }
   };
 
   PackageReader() = default;
@@ -39,10 +43,10 @@ class PackageReader {
   virtual Result Open(const URI& uri) = 0;
   virtual void Enumerate(Enumerator& enumerator) const = 0;
   // Null when the entry cannot be opened.
-  virtual SmartPtr<InputStream> OpenInputStream(const TqPath& path) = 0;
+  virtual SmartPtr<InputStream> OpenInputStream(const vendra::tqs::TqPath& path) = 0;
   // kResultOk when the entry is known (filling `info` when given);
   // kResultEntryNotFound or kResultFailed otherwise, per form.
-  virtual Result GetEntryInfo(const TqPath& path, EntryInfo* info) = 0;
+  virtual Result GetEntryInfo(const vendra::tqs::TqPath& path, EntryInfo* info) = 0;
   // A new updater of this same package, owned by the caller, or null.
   virtual PackageUpdater* CreateUpdater() = 0;
   // True when the package is a single file (ZIP or UCF), false for a folder.
@@ -55,7 +59,7 @@ class PackageReader {
 
 // Whether an entry path that came from outside (a package, a manifest) may be
 // used: a valid package path that cannot leave the folder it is joined to.
-inline bool IsUsableEntryPath(const TqPath& path) {
+inline bool IsUsableEntryPath(const vendra::tqs::TqPath& path) {
   return IsValidPackagePath(path) && IsSafeRelativePath(path);
 }
 

@@ -15,8 +15,6 @@
 
 namespace zeblib {
 
-using vendra::tqs::TqPath;
-
 class PackageUpdater {
  public:
   PackageUpdater() = default;
@@ -26,11 +24,11 @@ class PackageUpdater {
 
   // A stream whose data becomes the entry at `path` (new or replaced), with
   // the time, type and creator of `info` when given; null on failure.
-  virtual SmartPtr<OutputStream> OpenOutputStream(const TqPath& path, bool compress,
+  virtual SmartPtr<OutputStream> OpenOutputStream(const vendra::tqs::TqPath& path, bool compress,
                                                   const EntryInfo* info) = 0;
   // Gives up what was written, where the form can.
   virtual void Abort() = 0;
-  virtual Result RemoveEntry(const TqPath& path) = 0;
+  virtual Result RemoveEntry(const vendra::tqs::TqPath& path) = 0;
   // Makes the changes permanent; the object is not used afterwards.
   virtual Result Commit() = 0;
 };

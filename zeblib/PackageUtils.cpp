@@ -9,6 +9,12 @@
 #include "zeblib/DosDateTime.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqPath;
+using vendra::tqs::TqPathComponent;
+using vendra::tqs::TqString;
+
 namespace {
 
 using vendra::tqs::CoreFileUtils;
@@ -37,7 +43,9 @@ bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' &
 Result CopyStream(InputStream* input, OutputStream* output, uint32_t blockSize) {
   if (input == nullptr || output == nullptr) return kResultIOError;
   if (blockSize == 0) blockSize = kCopyBlockSize;
-  auto buffer = std::make_unique<uint8_t[]>(blockSize);  // zeroed
+  // Not zeroed: at 64 KiB a block per small file would cost more to clear
+  // than the file to copy.
+  auto buffer = std::make_unique_for_overwrite<uint8_t[]>(blockSize);
   for (uint32_t n; (n = input->Read(buffer.get(), blockSize)) != 0;) {
     if (output->Write(buffer.get(), n) != n) return kResultIOError;
   }
@@ -80,6 +88,13 @@ Result MoveFileURI(const URI& source, const URI& destination) {
   TqFile to;
   if (!source.ToFile(from) || !destination.ToFile(to)) return kResultFailed;
   return CoreFileUtils::MoveFileW(from, to, false) ? kResultOk : kResultFailed;
+}
+
+Result MoveTempFileIntoPlace(const URI& temp, const URI& destination) {
+  TqFile from;
+  TqFile to;
+  if (!temp.ToFile(from) || !destination.ToFile(to)) return kResultFailed;
+  return CoreFileUtils::MoveIntoPlace(from, to, vendra::tqs::TqNewFileMode::kUmask) ? kResultOk : kResultFailed;
 }
 
 TqPath GetDefaultManifestPath() { return TqPath(TqString("Manifest.fvjb"), kTqPathSlash); }

@@ -30,11 +30,6 @@
 
 namespace zeblib {
 
-using vendra::tqs::TqFile;
-using vendra::tqs::TqPath;
-using vendra::tqs::TqPathComponent;
-using vendra::tqs::TqString;
-
 enum URIComponent : uint32_t {
   kURIScheme = 0,
   kURIAuthority = 1,
@@ -54,7 +49,7 @@ class URI {
   explicit URI(std::string_view utf8) { Parse(utf8); }
   explicit URI(const std::string& utf8) { Parse(utf8); }
   explicit URI(const char* utf8) { Parse(utf8 ? utf8 : ""); }
-  explicit URI(const TqString& text) { Assign(text); }
+  explicit URI(const vendra::tqs::TqString& text) { Assign(text); }
   URI(const URI& other) = default;
   URI& operator=(const URI& other);
 
@@ -68,62 +63,62 @@ class URI {
   // each part percent-encoded. A "file" URI without a path is written with no
   // "/", so that it never reads back as the file-system root.
   std::string& ToString(std::string& out) const;
-  TqString& ToString(TqString& out) const;
+  vendra::tqs::TqString& ToString(vendra::tqs::TqString& out) const;
   std::string ToString() const;
 
   // Clears, then splits and decodes UTF-8 text. A line break in the fragment
   // or a decoded NUL leaves every part absent.
   void Parse(std::string_view utf8);
   // Parses the text; a character above U+007F makes it parse "" instead.
-  void Assign(const TqString& text);
+  void Assign(const vendra::tqs::TqString& text);
   void Clear();
   // Makes part `index` (0 to 4) present with `value`; other indexes do nothing.
-  void SetComponent(uint32_t index, const TqString& value);
+  void SetComponent(uint32_t index, const vendra::tqs::TqString& value);
   // Null when the part is absent (or the index is out of range).
-  const TqString* GetComponent(uint32_t index) const;
+  const vendra::tqs::TqString* GetComponent(uint32_t index) const;
   bool HasComponent(uint32_t index) const { return GetComponent(index) != nullptr; }
 
   // The "file" URI of a file's absolute path (relative paths are taken from
   // the working folder; "." and ".." are resolved). False for a file with no
   // path.
-  static bool FromFile(const TqFile& file, URI& out);
+  static bool FromFile(const vendra::tqs::TqFile& file, URI& out);
   // The file of a "file" URI. False for another scheme, for an empty path,
   // and for an authority other than "" or "localhost" (a remote host has no
   // local file).
-  bool ToFile(TqFile& out) const;
+  bool ToFile(vendra::tqs::TqFile& out) const;
   bool Exists() const;
   bool GetParent(URI& out) const;
-  bool GetName(TqPathComponent& out) const;
+  bool GetName(vendra::tqs::TqPathComponent& out) const;
   // Whether `other` lies inside this URI, and its path relative to it.
-  bool GetRelativePath(const URI& other, TqPath* relative) const;
+  bool GetRelativePath(const URI& other, vendra::tqs::TqPath* relative) const;
   // The path of an "ftp" or "http" URI with an authority and a path and no
   // query or fragment; the authority goes to `host` when given.
-  bool GetNetworkPath(TqPath& path, TqString* host) const;
+  bool GetNetworkPath(vendra::tqs::TqPath& path, vendra::tqs::TqString* host) const;
   bool Validate(uint32_t* error = nullptr) const;
   bool CheckPathSyntax() const;
 
  private:
   bool IsFileScheme() const;
 
-  std::optional<TqString> parts_[kURIComponentCount];
+  std::optional<vendra::tqs::TqString> parts_[kURIComponentCount];
 };
 
 // UTF-16 text to percent-encoded UTF-8, keeping only unreserved characters.
-void PercentEncode(const TqString& text, std::string& out);
+void PercentEncode(const vendra::tqs::TqString& text, std::string& out);
 // The same, keeping also the characters of `extra` (zero-terminated, or null).
 // Bytes of multi-byte sequences are always escaped.
-void PercentEncodeUTF8(const TqString& text, const char* extra, std::string& out);
+void PercentEncodeUTF8(const vendra::tqs::TqString& text, const char* extra, std::string& out);
 // Appends the byte itself when it is unreserved or in `extra`, else "%XX".
 void PercentEncodeByte(uint8_t byte, const char* extra, std::string& out);
 // Decodes escapes and UTF-8 into `out`. Never throws. False when the decoded
 // text holds a NUL, which no URI part may hold; `out` is filled either way.
-bool PercentDecode(std::string_view utf8, TqString& out);
+bool PercentDecode(std::string_view utf8, vendra::tqs::TqString& out);
 
 // Whether `file` lies inside `folder` (the folder itself counts, with an empty
 // relative path). Both are taken as absolute paths with "." and ".." resolved
 // first, so "/bag/../etc/x" is not inside "/bag", and the relative path never
 // holds "..". Components compare by place (PathsEquivalent), not by text.
-bool IsFileInFolder(const TqFile& folder, const TqFile& file, TqPath* relative);
+bool IsFileInFolder(const vendra::tqs::TqFile& folder, const vendra::tqs::TqFile& file, vendra::tqs::TqPath* relative);
 
 }  // namespace zeblib
 

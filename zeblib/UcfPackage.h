@@ -22,6 +22,7 @@
 
 #include "pkg/IPackage.h"
 #include "pkg/IPkgStream.h"
+#include "zeblib/EntryNames.h"
 #include "zeblib/PackageReader.h"
 #include "zeblib/PackageWriter.h"
 #include "zeblib/URI.h"
@@ -50,10 +51,10 @@ class UcfPackageReader : public PackageReader {
   // kResultFailed when the file is not a package that opens for reading.
   Result Open(const URI& uri) override;
   void Enumerate(Enumerator& enumerator) const override;
-  SmartPtr<InputStream> OpenInputStream(const TqPath& path) override;
+  SmartPtr<InputStream> OpenInputStream(const vendra::tqs::TqPath& path) override;
   // kResultEntryNotFound for a name the package holds no file under, with or
   // without `info`; kResultFailed for times or codes that do not read.
-  Result GetEntryInfo(const TqPath& path, EntryInfo* info) override;
+  Result GetEntryInfo(const vendra::tqs::TqPath& path, EntryInfo* info) override;
   PackageUpdater* CreateUpdater() override { return nullptr; }
   bool IsUcf() const override { return true; }
   // The package library's message and error code ("... (package error 3)").
@@ -61,7 +62,7 @@ class UcfPackageReader : public PackageReader {
 
  private:
   // The file entry at `path`, or null when the package holds none.
-  std::shared_ptr<pkg::IPkgFile> FindFile(const TqPath& path) const;
+  std::shared_ptr<pkg::IPkgFile> FindFile(const vendra::tqs::TqPath& path) const;
 
   std::shared_ptr<pkg::IPackage> package_;
   URI uri_;
@@ -94,25 +95,29 @@ class UcfPackageWriter : public PackageWriter {
   Result Create(const URI& uri, const vendra::tqs::TqString& mimeType) override;
   // The package library chooses the compression; `compress` is not used. An
   // entry time that DOS cannot hold is written as the nearest one it can; the
-  // type and creator are written only when both are non-zero.
-  SmartPtr<OutputStream> OpenOutputStream(const TqPath& path, bool compress, const EntryInfo* info) override;
+  // type and creator are written only when both are non-zero. Null for a
+  // path that matches one written before without regard to case
+  // (EntryNames.h): the reader would find only one of them.
+  SmartPtr<OutputStream> OpenOutputStream(const vendra::tqs::TqPath& path, bool compress, const EntryInfo* info) override;
   // Nothing to undo: a package that is not committed is never complete.
   void Abort() override {}
-  Result RemoveEntry(const TqPath& path) override;
+  Result RemoveEntry(const vendra::tqs::TqPath& path) override;
   // kResultFailed, with nothing committed, when an entry stream could not
   // finish its entry (its sizes, CRC-32 or headers).
   Result Commit() override;
 
  private:
   static void AbortPackage(pkg::IPackage& package);
+  SmartPtr<OutputStream> OpenEntryStream(const vendra::tqs::TqPath& path, const EntryInfo* info);
 
   std::shared_ptr<pkg::IPackage> package_;
   // Shared with the entry streams, which may outlive the writer.
   std::shared_ptr<bool> entry_failed_ = std::make_shared<bool>(false);
+  EntryNameSet names_;
 };
 
 // The entry name of a path: its platform text as UTF-8, "\" turned into "/".
-std::string PathToPackagePath(const TqPath& path);
+std::string PathToPackagePath(const vendra::tqs::TqPath& path);
 // The UTF-8 full path of the URI's file, or "" when the URI names no file.
 std::string URIToUTF8Path(const URI& uri);
 

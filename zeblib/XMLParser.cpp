@@ -5,6 +5,9 @@
 #include <string_view>
 
 namespace zeblib {
+
+using vendra::tqs::TqString;
+
 namespace {
 
 // expat joins a namespace URI and a local name with this; a local name can

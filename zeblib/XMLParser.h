@@ -25,40 +25,39 @@ struct XML_ParserStruct;
 
 namespace zeblib {
 
-using vendra::tqs::TqString;
-
 // Attributes of an element, ordered by name (TqString order), not by document
 // order. An attribute in no namespace is keyed by its plain name; one in a
 // namespace by "{uri}local".
-using XMLAttributeMap = std::map<TqString, TqString>;
+using XMLAttributeMap = std::map<vendra::tqs::TqString, vendra::tqs::TqString>;
 
 class XMLHandler {
  public:
   virtual ~XMLHandler() = default;
-  virtual void StartElement(const TqString& nsURI, const TqString& localName, const XMLAttributeMap& attributes) = 0;
-  virtual void EndElement(const TqString& nsURI, const TqString& localName) = 0;
+  virtual void StartElement(const vendra::tqs::TqString& nsURI, const vendra::tqs::TqString& localName,
+                            const XMLAttributeMap& attributes) = 0;
+  virtual void EndElement(const vendra::tqs::TqString& nsURI, const vendra::tqs::TqString& localName) = 0;
   // One chunk of character data as expat splits it; `utf8Length` is its size in UTF-8 bytes.
-  virtual void Characters(const TqString& text, uint32_t utf8Length) = 0;
+  virtual void Characters(const vendra::tqs::TqString& text, uint32_t utf8Length) = 0;
   virtual void StartCDATA() = 0;
   virtual void EndCDATA() = 0;
   // `data` is everything after the target and its separating blank, unparsed.
-  virtual void ProcessingInstruction(const TqString& target, const TqString& data) = 0;
+  virtual void ProcessingInstruction(const vendra::tqs::TqString& target, const vendra::tqs::TqString& data) = 0;
   // An empty prefix is the default namespace.
-  virtual void StartNamespace(const TqString& prefix, const TqString& uri) = 0;
-  virtual void EndNamespace(const TqString& prefix) = 0;
+  virtual void StartNamespace(const vendra::tqs::TqString& prefix, const vendra::tqs::TqString& uri) = 0;
+  virtual void EndNamespace(const vendra::tqs::TqString& prefix) = 0;
 };
 
 // Ignores every event; readers override what they need.
 class BaseXMLHandler : public XMLHandler {
  public:
-  void StartElement(const TqString&, const TqString&, const XMLAttributeMap&) override {}
-  void EndElement(const TqString&, const TqString&) override {}
-  void Characters(const TqString&, uint32_t) override {}
+  void StartElement(const vendra::tqs::TqString&, const vendra::tqs::TqString&, const XMLAttributeMap&) override {}
+  void EndElement(const vendra::tqs::TqString&, const vendra::tqs::TqString&) override {}
+  void Characters(const vendra::tqs::TqString&, uint32_t) override {}
   void StartCDATA() override {}
   void EndCDATA() override {}
-  void ProcessingInstruction(const TqString&, const TqString&) override {}
-  void StartNamespace(const TqString&, const TqString&) override {}
-  void EndNamespace(const TqString&) override {}
+  void ProcessingInstruction(const vendra::tqs::TqString&, const vendra::tqs::TqString&) override {}
+  void StartNamespace(const vendra::tqs::TqString&, const vendra::tqs::TqString&) override {}
+  void EndNamespace(const vendra::tqs::TqString&) override {}
 };
 
 class IXMLParser : public RefCountedObject {

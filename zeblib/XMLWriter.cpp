@@ -3,6 +3,9 @@
 #include <string>
 
 namespace zeblib {
+
+using vendra::tqs::TqString;
+
 namespace {
 
 // Characters XML cannot carry at all, not even as a character reference.

@@ -23,39 +23,37 @@
 
 namespace zeblib {
 
-using vendra::tqs::TqString;
-
 // Encoding modes of a writer.
 inline constexpr uint32_t kXMLEncodingUTF8 = 0;
 // UTF-16 code units, little-endian, with no byte-order mark.
 inline constexpr uint32_t kXMLEncodingUTF16 = 1;
 
 // Ordered (name, value) pairs, as written.
-using XMLAttributeList = std::vector<std::pair<TqString, TqString>>;
+using XMLAttributeList = std::vector<std::pair<vendra::tqs::TqString, vendra::tqs::TqString>>;
 
 class IXMLWriter : public RefCountedObject {
  public:
   // <?xml version="..." encoding="UTF-8|UTF-16" standalone="yes|no"?> and a line end.
-  virtual void WriteXMLDeclaration(const TqString& version, bool standalone) = 0;
+  virtual void WriteXMLDeclaration(const vendra::tqs::TqString& version, bool standalone) = 0;
   virtual void NewLine() = 0;  // "\r\n"
   virtual void Space() = 0;    // " "
   // <?target name="value" ...?> and a line end.
-  virtual void WriteProcessingInstruction(const TqString& target, const XMLAttributeList& attributes) = 0;
+  virtual void WriteProcessingInstruction(const vendra::tqs::TqString& target, const XMLAttributeList& attributes) = 0;
   // Indents by the depth; an opening tag then deepens by one and writes "<",
   // a closing tag writes "</".
   virtual void BeginTag(bool closing) = 0;
   // BeginTag(false) and the name; the caller adds attributes, then EndTag.
-  virtual void StartElement(const TqString& name) = 0;
+  virtual void StartElement(const vendra::tqs::TqString& name) = 0;
   // Shallower by one, then the closing tag at its opening tag's indentation.
-  virtual void EndElement(const TqString& name) = 0;
-  virtual void WriteName(const TqString& name) = 0;
+  virtual void EndElement(const vendra::tqs::TqString& name) = 0;
+  virtual void WriteName(const vendra::tqs::TqString& name) = 0;
   // "/>" for an empty element (and shallower by one), otherwise ">".
   virtual void EndTag(bool empty) = 0;
-  virtual void WriteRaw(const TqString& text) = 0;
+  virtual void WriteRaw(const vendra::tqs::TqString& text) = 0;
   // The value in double quotes, escaped.
-  virtual void WriteQuotedValue(const TqString& value) = 0;
+  virtual void WriteQuotedValue(const vendra::tqs::TqString& value) = 0;
   // name="value"
-  virtual void WriteAttribute(const TqString& name, const TqString& value) = 0;
+  virtual void WriteAttribute(const vendra::tqs::TqString& name, const vendra::tqs::TqString& value) = 0;
 
   // True once a write came back short or a value could not be written.
   virtual bool Failed() const = 0;
@@ -65,22 +63,22 @@ class XMLWriterImpl : public IXMLWriter {
  public:
   XMLWriterImpl(SmartPtr<OutputStream> stream, uint32_t mode) : stream_(std::move(stream)), mode_(mode) {}
 
-  void WriteXMLDeclaration(const TqString& version, bool standalone) override;
+  void WriteXMLDeclaration(const vendra::tqs::TqString& version, bool standalone) override;
   void NewLine() override;
   void Space() override;
-  void WriteProcessingInstruction(const TqString& target, const XMLAttributeList& attributes) override;
+  void WriteProcessingInstruction(const vendra::tqs::TqString& target, const XMLAttributeList& attributes) override;
   void BeginTag(bool closing) override;
-  void StartElement(const TqString& name) override;
-  void EndElement(const TqString& name) override;
-  void WriteName(const TqString& name) override;
+  void StartElement(const vendra::tqs::TqString& name) override;
+  void EndElement(const vendra::tqs::TqString& name) override;
+  void WriteName(const vendra::tqs::TqString& name) override;
   void EndTag(bool empty) override;
-  void WriteRaw(const TqString& text) override;
-  void WriteQuotedValue(const TqString& value) override;
-  void WriteAttribute(const TqString& name, const TqString& value) override;
+  void WriteRaw(const vendra::tqs::TqString& text) override;
+  void WriteQuotedValue(const vendra::tqs::TqString& value) override;
+  void WriteAttribute(const vendra::tqs::TqString& name, const vendra::tqs::TqString& value) override;
   bool Failed() const override { return failed_; }
 
  private:
-  void WriteString(const TqString& text);
+  void WriteString(const vendra::tqs::TqString& text);
   void WriteBytes(const void* data, size_t size);
   void Shallower();
 
@@ -98,7 +96,7 @@ SmartPtr<IXMLWriter> CreateXMLWriter(const SmartPtr<OutputStream>& stream, uint3
 // writer that closed the element itself with EndTag(true) calls SetClosed.
 class XMLElementScope {
  public:
-  XMLElementScope(IXMLWriter& writer, TqString name) : writer_(writer), name_(std::move(name)) {}
+  XMLElementScope(IXMLWriter& writer, vendra::tqs::TqString name) : writer_(writer), name_(std::move(name)) {}
   XMLElementScope(const XMLElementScope&) = delete;
   XMLElementScope& operator=(const XMLElementScope&) = delete;
   ~XMLElementScope() {
@@ -111,7 +109,7 @@ class XMLElementScope {
 
  private:
   IXMLWriter& writer_;
-  TqString name_;
+  vendra::tqs::TqString name_;
   bool closed_ = false;
 };
 

@@ -56,10 +56,10 @@ void FillCentralHeader(uint8_t* h, const ZipEntryRecord& r) {
 
 ZipFileWriterImpl::~ZipFileWriterImpl() = default;
 
-Result ZipFileWriterImpl::Start(const SmartPtr<OutputStream>& stream, const std::string& mime_type) {
+Result ZipFileWriterImpl::Start(const SmartPtr<OutputStream>& stream, const std::string& mimeType) {
   if (output_ || !stream) return kResultInvalidArgument;
   output_ = stream;
-  if (!mime_type.empty()) mime_type_ = mime_type;
+  if (!mimeType.empty()) mime_type_ = mimeType;
   DosDateTime now;
   GetCurrentDosDateTime(now.date, now.time);
   SmartPtr<OutputStream> entry = AddSubStream("mimetype", false, &now, 0, nullptr, 0, nullptr, 0);
@@ -71,9 +71,9 @@ Result ZipFileWriterImpl::Start(const SmartPtr<OutputStream>& stream, const std:
 }
 
 SmartPtr<OutputStream> ZipFileWriterImpl::AddSubStream(const std::string& name, bool compress,
-                                                       const DosDateTime* date_time, uint32_t external_attributes,
-                                                       const uint8_t* extra, uint16_t extra_length,
-                                                       const uint8_t* comment, uint16_t comment_length) {
+                                                       const DosDateTime* dateTime, uint32_t externalAttributes,
+                                                       const uint8_t* extra, uint16_t extraLength,
+                                                       const uint8_t* comment, uint16_t commentLength) {
   if (entry_open_ || !output_) throw RarerException("Logic error: invalid call to AddSubStream");
   if (name.size() > 0xFFFF) throw RarerException("Rarer: Path too long!");
   if (entries_.size() >= kMaxEntries) throw RarerException("Rarer: Too many entries!");
@@ -83,13 +83,13 @@ SmartPtr<OutputStream> ZipFileWriterImpl::AddSubStream(const std::string& name, 
   record.name = MakeZipEntryName(name);
   record.method = compress ? kMethodDeflated : kMethodStored;
   record.flags = NeedsUtf8Flag(record.name) ? kFlagUtf8Name : 0;
-  if (date_time) {
-    record.date = date_time->date;
-    record.time = date_time->time;
+  if (dateTime) {
+    record.date = dateTime->date;
+    record.time = dateTime->time;
   }
-  if (extra && extra_length > 0) record.extra_field.assign(extra, extra + extra_length);
-  if (comment && comment_length > 0) record.comment.assign(comment, comment + comment_length);
-  record.external_attributes = external_attributes;
+  if (extra && extraLength > 0) record.extra_field.assign(extra, extra + extraLength);
+  if (comment && commentLength > 0) record.comment.assign(comment, comment + commentLength);
+  record.external_attributes = externalAttributes;
 
   record.local_header_offset = OutputPosition();
   uint8_t header[kLocalHeaderSize];
@@ -106,7 +106,7 @@ SmartPtr<OutputStream> ZipFileWriterImpl::AddSubStream(const std::string& name, 
   return MakeSmart<ClientOutputStream>(SmartPtr<ZipFileWriterImpl>(this), inner, deflater);
 }
 
-void ZipFileWriterImpl::FinalizeStream(uint32_t byte_count, uint32_t crc) {
+void ZipFileWriterImpl::FinalizeStream(uint32_t byteCount, uint32_t crc) {
   if (entries_.empty() || !entry_open_ || !output_) {
     throw RarerException("Logic error: invalid call to FinalizeStream");
   }
@@ -114,10 +114,10 @@ void ZipFileWriterImpl::FinalizeStream(uint32_t byte_count, uint32_t crc) {
   ZipEntryRecord& record = entries_.back();
   uint64_t data_start = uint64_t{record.local_header_offset} + record.local_header_size;
   if (end < data_start) throw RarerException("I/O error: Write failure");
-  record.uncompressed_size = byte_count;
+  record.uncompressed_size = byteCount;
   record.compressed_size = static_cast<uint32_t>(end - data_start);
   record.crc32 = crc;
-  if (record.method == kMethodStored && record.compressed_size != byte_count) {
+  if (record.method == kMethodStored && record.compressed_size != byteCount) {
     throw RarerException("Logic error: Miscalculated compress size");
   }
   uint8_t patch[12];

@@ -36,14 +36,14 @@ namespace zeblib {
 class IZipFileWriter : public RefCountedObject {
  public:
   // 2 when a stream is already held or `stream` is null; 5 when the
-  // "mimetype" entry cannot be begun. An empty `mime_type` keeps the
+  // "mimetype" entry cannot be begun. An empty `mimeType` keeps the
   // writer's own ("application/epub+zip" for a new archive).
-  virtual Result Start(const SmartPtr<OutputStream>& stream, const std::string& mime_type) = 0;
+  virtual Result Start(const SmartPtr<OutputStream>& stream, const std::string& mimeType) = 0;
   // Begins an entry named MakeZipEntryName(name) and returns the stream for
-  // its data; `date_time` may be null (0 and 0).
-  virtual SmartPtr<OutputStream> AddSubStream(const std::string& name, bool compress, const DosDateTime* date_time,
-                                              uint32_t external_attributes, const uint8_t* extra, uint16_t extra_length,
-                                              const uint8_t* comment, uint16_t comment_length) = 0;
+  // its data; `dateTime` may be null (0 and 0).
+  virtual SmartPtr<OutputStream> AddSubStream(const std::string& name, bool compress, const DosDateTime* dateTime,
+                                              uint32_t externalAttributes, const uint8_t* extra, uint16_t extraLength,
+                                              const uint8_t* comment, uint16_t commentLength) = 0;
   // Forgets every entry and seeks the output back to its start.
   virtual void Abort() = 0;
   // Throws RarerException for the entry whose stream is still open.
@@ -57,16 +57,16 @@ class ZipFileWriterImpl : public IZipFileWriter {
   ZipFileWriterImpl() = default;
   ~ZipFileWriterImpl() override;
 
-  Result Start(const SmartPtr<OutputStream>& stream, const std::string& mime_type) override;
-  SmartPtr<OutputStream> AddSubStream(const std::string& name, bool compress, const DosDateTime* date_time,
-                                      uint32_t external_attributes, const uint8_t* extra, uint16_t extra_length,
-                                      const uint8_t* comment, uint16_t comment_length) override;
+  Result Start(const SmartPtr<OutputStream>& stream, const std::string& mimeType) override;
+  SmartPtr<OutputStream> AddSubStream(const std::string& name, bool compress, const DosDateTime* dateTime,
+                                      uint32_t externalAttributes, const uint8_t* extra, uint16_t extraLength,
+                                      const uint8_t* comment, uint16_t commentLength) override;
   void Abort() override;
   Result RemoveEntry(const std::string& name) override;
   Result Finish() override;
 
   // Called by an entry stream as it goes: patches the entry's local header.
-  void FinalizeStream(uint32_t byte_count, uint32_t crc);
+  void FinalizeStream(uint32_t byteCount, uint32_t crc);
   // Keeps the first failure for Finish to throw.
   void RecordFailure(const std::string& message);
 

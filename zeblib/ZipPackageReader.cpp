@@ -10,6 +10,10 @@
 #include "zeblib/ZipPackageWriter.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqPath;
+
 namespace {
 
 // Hands the engine's entries on as package paths. Folder entries, which zip

@@ -22,7 +22,7 @@
 namespace zeblib {
 
 // The engine's name of a package entry.
-std::string ZipEntryNameOf(const TqPath& path);
+std::string ZipEntryNameOf(const vendra::tqs::TqPath& path);
 
 class ZipPackageReader : public PackageReader {
  public:
@@ -36,11 +36,11 @@ class ZipPackageReader : public PackageReader {
   // Every entry but the one named exactly "mimetype" and folder entries
   // (names ending in "/"); stops at the first false.
   void Enumerate(Enumerator& enumerator) const override;
-  SmartPtr<InputStream> OpenInputStream(const TqPath& path) override;
+  SmartPtr<InputStream> OpenInputStream(const vendra::tqs::TqPath& path) override;
   // kResultEntryNotFound for an unknown entry. Type and creator are 0 for an
   // entry without an extra field, and left as they are when its extra field
   // holds no ZipIt field.
-  Result GetEntryInfo(const TqPath& path, EntryInfo* info) override;
+  Result GetEntryInfo(const vendra::tqs::TqPath& path, EntryInfo* info) override;
   // Null for a reader opened on a stream, and while any entry stream of this
   // reader is alive.
   PackageUpdater* CreateUpdater() override;

@@ -12,12 +12,15 @@
 //
 // Entry paths are refused unless they are usable as they stand
 // (IsUsableEntryPath): an archive must not carry names that would leave the
-// folder another tool unpacks it into.
+// folder another tool unpacks it into. A path that matches one written before
+// without regard to case (EntryNames.h) is refused too: lookups would find
+// only one of them.
 #ifndef ZEBLIB_ZIPPACKAGEWRITER_H_
 #define ZEBLIB_ZIPPACKAGEWRITER_H_
 
 #include "platform/tqs/TqFile.h"
 #include "platform/tqs/TqString.h"
+#include "zeblib/EntryNames.h"
 #include "zeblib/PackageWriter.h"
 #include "zeblib/ZipFileWriter.h"
 
@@ -34,17 +37,19 @@ class ZipPackageWriter : public PackageWriter {
   // keeps its own reference until Commit.
   Result Start(OutputStream* stream, const vendra::tqs::TqString& mimeType);
   // Deflated when `compress`, else stored. Null for a path that is not
-  // usable, or while another entry's stream is alive.
-  SmartPtr<OutputStream> OpenOutputStream(const TqPath& path, bool compress, const EntryInfo* info) override;
+  // usable or was written before, or while another entry's stream is alive.
+  SmartPtr<OutputStream> OpenOutputStream(const vendra::tqs::TqPath& path, bool compress,
+                                          const EntryInfo* info) override;
   void Abort() override;
   // kResultEntryNotFound for an entry not written.
-  Result RemoveEntry(const TqPath& path) override;
+  Result RemoveEntry(const vendra::tqs::TqPath& path) override;
   // Writes the central directory; kResultFailed when any part of the archive
   // could not be written.
   Result Commit() override;
 
  private:
   SmartPtr<IZipFileWriter> archive_;
+  EntryNameSet names_;
 };
 
 class ZipPackageUpdater : public PackageUpdater {
@@ -54,11 +59,12 @@ class ZipPackageUpdater : public PackageUpdater {
   ZipPackageUpdater(const vendra::tqs::TqFile& temp, SmartPtr<IZipFileWriter> clone, const URI& package);
   ~ZipPackageUpdater() override;
 
-  SmartPtr<OutputStream> OpenOutputStream(const TqPath& path, bool compress, const EntryInfo* info) override;
+  SmartPtr<OutputStream> OpenOutputStream(const vendra::tqs::TqPath& path, bool compress,
+                                          const EntryInfo* info) override;
   // Gives the update up: a later Commit fails and changes nothing.
   void Abort() override;
   // 0 whether or not the package has the entry.
-  Result RemoveEntry(const TqPath& path) override;
+  Result RemoveEntry(const vendra::tqs::TqPath& path) override;
   // Finishes the new archive and moves it over the package: kResultFailed
   // when the archive could not be finished or moved (the package is then
   // untouched), kResultCannotResolve when the temporary file has no URI.
@@ -68,6 +74,7 @@ class ZipPackageUpdater : public PackageUpdater {
   vendra::tqs::TqFile temp_;
   SmartPtr<IZipFileWriter> clone_;
   URI package_;
+  EntryNameSet names_;  // written in this update; they replace the old entries of their names
 };
 
 }  // namespace zeblib

@@ -7,7 +7,12 @@
 // file), each written once; CommitUpdate then appends the central directory
 // and makes it current, AbortUpdate drops what the update did and keeps the
 // pending changes. A failed step leaves the update in progress and the
-// package file with a valid directory; the caller aborts.
+// package file with a valid directory; the caller aborts. An update into
+// another file (and so SaveAs) is written into a private file beside it and
+// renamed onto it only once the commit has written its directory: an abort
+// or a failure leaves no such file, and a file already there untouched.
+// (A file system that cannot make files beside others gets the update
+// written into the file itself.)
 //
 // The conformance option (kPkgOptConformance) asks that "mimetype" be a
 // stored first entry; without it a non-conformant package still opens and
@@ -25,6 +30,7 @@
 #include <vector>
 
 #include "pkg/BasePackage.h"
+#include "pkg/zip/ZpDeflateStates.h"
 
 namespace pkg::zip {
 
@@ -101,6 +107,8 @@ class ZipPackage : public BasePackage {
   void SetDirectWriter(ZipPkgFile* entry) { direct_writer_ = entry; }
   void SetTargetWritten() { target_written_ = true; }
   const std::shared_ptr<IPkgFSFile>& UpdateTarget() const { return update_target_; }
+  // The deflate state kept from one written entry to the next.
+  const std::shared_ptr<ZpDeflateStates>& DeflateStates() const { return deflate_states_; }
   ZpCentralDir& CurrentDir() { return *current_dir_; }
   ZpCentralDir& UpdateDir() { return *update_dir_; }
   bool MimetypeInPlace() const { return mimetype_in_place_; }
@@ -130,6 +138,8 @@ class ZipPackage : public BasePackage {
   void AcceptCommit();
   void DropUpdate();
   void CutBackToBaseEnd();
+  void MoveSeparateTargetIntoPlace();
+  void RemoveSeparateTemp();
   void DetachEntries();
   bool IsPending(const ZipPkgEntry* entry) const;
   bool IsPackageFileName(const std::shared_ptr<IPkgFSFileName>& name) const;
@@ -138,6 +148,10 @@ class ZipPackage : public BasePackage {
   std::shared_ptr<IPkgDirectory> root_;
   bool in_update_ = false;
   bool separate_target_ = false;
+  // An update into another file: where it goes once committed, and the file
+  // beside it that the update writes until then.
+  std::shared_ptr<IPkgFSFileName> separate_name_;
+  std::shared_ptr<IPkgFSFileName> separate_temp_;
   ZipPkgFile* direct_writer_ = nullptr;  // not owned
   bool target_written_ = false;
   // Every entry made so far, by name (the entry's own, which lives as long).
@@ -147,6 +161,7 @@ class ZipPackage : public BasePackage {
   std::vector<EntryHandle> update_list_;
   std::unordered_set<const ZipPkgEntry*> update_set_;
   std::shared_ptr<IPkgFSFile> update_target_;
+  std::shared_ptr<ZpDeflateStates> deflate_states_ = std::make_shared<ZpDeflateStates>();
   std::shared_ptr<ZpCentralDir> update_dir_;
   // Where the package's own file ended when an update of it began (-1: the
   // update writes elsewhere); an abort cuts the file back there.

@@ -221,11 +221,11 @@ void ZipPkgFile::CopyDataToTempFile() {
   temp_.Create(true);
   {
     std::shared_ptr<IPkgStream> in = OpenStream(kPkgModeIn, false);
-    char block[ZipPkgStreamData::kBlockSize];
+    auto block = std::make_unique_for_overwrite<char[]>(ZipPkgStreamData::kBlockSize);
     for (;;) {
-      std::streamsize got = in->rdbuf()->sgetn(block, sizeof block);
+      std::streamsize got = in->rdbuf()->sgetn(block.get(), ZipPkgStreamData::kBlockSize);
       if (got <= 0) break;
-      temp_.GetFile(true)->Write(block, static_cast<int32_t>(got));
+      temp_.GetFile(true)->Write(block.get(), static_cast<int32_t>(got));
     }
     temp_.GetFile(true)->Flush();
     in->Close();

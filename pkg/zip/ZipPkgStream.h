@@ -27,6 +27,7 @@
 
 #include "pkg/BasePkgStream.h"
 #include "pkg/PkgOpenMode.h"
+#include "pkg/zip/ZpDeflateStates.h"
 
 namespace pkg {
 class IPkgFSFile;
@@ -39,7 +40,9 @@ class ZipPkgFile;
 // Where a stream's bytes are and the zlib state that moves them.
 class ZipPkgStreamData {
  public:
-  static constexpr size_t kBlockSize = 4096;
+  // Compressed bytes move between the file and zlib in blocks of this size:
+  // smaller ones cost a file call (and a seek) per few KiB.
+  static constexpr size_t kBlockSize = 64 * 1024;
 
   ZipPkgStreamData() = default;
   virtual ~ZipPkgStreamData();
@@ -66,6 +69,8 @@ class ZipPkgStreamData {
   void StopChecking() { verify_ = check_ = false; }
 
   std::shared_ptr<IPkgFSFile> file;
+  // Where StartDeflate takes its state from and Finish gives it back.
+  std::shared_ptr<ZpDeflateStates> deflate_states;
   uint32_t method = 0;
   bool plain = false;
   uint64_t data_start = 0;
@@ -80,7 +85,11 @@ class ZipPkgStreamData {
   void Delivered(const char* bytes, size_t n);
   void CheckAtEnd();
 
-  unsigned char input_[kBlockSize];
+  // Made on first use for compressed input or output: `wanted` bytes, at
+  // most kBlockSize, so a small entry's read does not take a whole block.
+  unsigned char* Block(size_t wanted);
+  std::unique_ptr<unsigned char[]> block_;
+  size_t block_size_ = 0;
   std::unique_ptr<z_stream> inflate_;
   std::unique_ptr<z_stream> deflate_;
   int inflate_status_ = Z_OK;

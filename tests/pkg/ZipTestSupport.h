@@ -15,6 +15,7 @@
 #include "pkg/PackageException.h"
 #include "pkg/PkgPropertyId.h"
 #include "pkg/zip/ZpCentralDir.h"
+#include "tests/support/RawDeflate.h"
 
 namespace pkgtest {
 
@@ -91,8 +92,7 @@ struct ReadBack {
 std::unique_ptr<ReadBack> ReadArchive(pkg::IPkgFSFile& file, bool check_layout = true);
 std::unique_ptr<ReadBack> ReadArchive(const std::filesystem::path& path, bool check_layout = true);
 
-// Raw deflate as the world's tools expect it in an archive.
-std::string RawDeflate(const std::string& data);
+using testsupport::RawDeflate;
 uint32_t Crc32(const std::string& data);
 // The CRC-32 of that many zero bytes.
 uint32_t ZeroCrc32(uint64_t size);

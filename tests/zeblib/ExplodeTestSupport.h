@@ -34,52 +34,52 @@ class MemoryPackage : public zeblib::JobBagPackage {
   }
 
   bool IsValid() const override { return true; }
-  uint32_t GetChildCount(const zeblib::TqPath& path) const override {
+  uint32_t GetChildCount(const vendra::tqs::TqPath& path) const override {
     return static_cast<uint32_t>(Children(path).size());
   }
-  zeblib::TqPath GetChildName(uint32_t index, const zeblib::TqPath& path) const override {
+  vendra::tqs::TqPath GetChildName(uint32_t index, const vendra::tqs::TqPath& path) const override {
     std::vector<vendra::tqs::TqPathComponent> children = Children(path);
-    return index < children.size() ? zeblib::TqPath(children[index]) : zeblib::TqPath();
+    return index < children.size() ? vendra::tqs::TqPath(children[index]) : vendra::tqs::TqPath();
   }
-  zeblib::TqPath GetParentName(const zeblib::TqPath&) const override { return zeblib::TqPath(); }
-  bool HasChildren(const zeblib::TqPath& path) const override { return GetChildCount(path) != 0; }
-  bool Exists(const zeblib::TqPath& path) override { return Find(path) != nullptr; }
-  zeblib::Result GetEntryInfo(const zeblib::TqPath& path, zeblib::EntryInfo* info) override {
+  vendra::tqs::TqPath GetParentName(const vendra::tqs::TqPath&) const override { return vendra::tqs::TqPath(); }
+  bool HasChildren(const vendra::tqs::TqPath& path) const override { return GetChildCount(path) != 0; }
+  bool Exists(const vendra::tqs::TqPath& path) override { return Find(path) != nullptr; }
+  zeblib::Result GetEntryInfo(const vendra::tqs::TqPath& path, zeblib::EntryInfo* info) override {
     const Entry* entry = Find(path);
     if (!entry) return zeblib::kResultEntryNotFound;
     if (info) *info = entry->info;
     return zeblib::kResultOk;
   }
-  zeblib::SmartPtr<zeblib::InputStream> OpenInputStream(const zeblib::TqPath& path) override {
+  zeblib::SmartPtr<zeblib::InputStream> OpenInputStream(const vendra::tqs::TqPath& path) override {
     const Entry* entry = Find(path);
     if (!entry) return nullptr;
     return zeblib::MakeSmart<MemoryInputStream>(entry->data);
   }
   zeblib::Result BeginUpdate() override { return zeblib::kResultFailed; }
-  zeblib::SmartPtr<zeblib::OutputStream> CreateOutputStream(const zeblib::TqPath&, bool,
+  zeblib::SmartPtr<zeblib::OutputStream> CreateOutputStream(const vendra::tqs::TqPath&, bool,
                                                             const zeblib::EntryInfo*) override {
     return nullptr;
   }
-  zeblib::Result RemoveEntry(const zeblib::TqPath&) override { return zeblib::kResultNotUpdating; }
+  zeblib::Result RemoveEntry(const vendra::tqs::TqPath&) override { return zeblib::kResultNotUpdating; }
   zeblib::Result EndUpdate(bool) override { return zeblib::kResultNotUpdating; }
   bool IsUcf() const override { return true; }
-  zeblib::TqPath GetManifestPath() const override { return EntryPath("Manifest.fvjb"); }
+  vendra::tqs::TqPath GetManifestPath() const override { return EntryPath("Manifest.fvjb"); }
   zeblib::PackageReader* CreateReader() const override { return nullptr; }
 
  private:
   struct Entry {
-    zeblib::TqPath path;
+    vendra::tqs::TqPath path;
     std::string data;
     zeblib::EntryInfo info;
   };
 
-  static bool SameComponents(const zeblib::TqPath& a, const zeblib::TqPath& b, size_t count) {
+  static bool SameComponents(const vendra::tqs::TqPath& a, const vendra::tqs::TqPath& b, size_t count) {
     for (size_t i = 0; i < count; ++i) {
       if (!(a.GetComponent(i) == b.GetComponent(i))) return false;
     }
     return true;
   }
-  std::vector<vendra::tqs::TqPathComponent> Children(const zeblib::TqPath& path) const {
+  std::vector<vendra::tqs::TqPathComponent> Children(const vendra::tqs::TqPath& path) const {
     std::vector<vendra::tqs::TqPathComponent> children;
     for (const Entry& entry : entries_) {
       if (entry.path.Size() <= path.Size() || !SameComponents(entry.path, path, path.Size())) continue;
@@ -90,7 +90,7 @@ class MemoryPackage : public zeblib::JobBagPackage {
     }
     return children;
   }
-  const Entry* Find(const zeblib::TqPath& path) const {
+  const Entry* Find(const vendra::tqs::TqPath& path) const {
     for (const Entry& entry : entries_) {
       if (entry.path.Size() == path.Size() && SameComponents(entry.path, path, path.Size())) return &entry;
     }
@@ -137,7 +137,7 @@ inline std::string Text(const vendra::tqs::TqString& text) { return vendra::tqs:
 inline std::vector<std::string> Assets(zeblib::JobBag& jobBag) {
   std::vector<std::string> assets;
   for (uint32_t i = 0; i < jobBag.GetAssetCount(); ++i) {
-    zeblib::TqString id, asset, category;
+    vendra::tqs::TqString id, asset, category;
     jobBag.GetAsset(i, &id, &asset, &category);
     assets.push_back(Text(id) + "=" + Text(asset) + "[" + Text(category) + "]");
   }
@@ -153,7 +153,7 @@ class LambdaLocationResolver : public zeblib::ExplodeLocationResolver {
   using Answer = std::function<int32_t(const std::string& id, const std::string& entry,
                                        const vendra::tqs::TqFile& proposed, vendra::tqs::TqFile& out)>;
   explicit LambdaLocationResolver(Answer answer) : answer_(std::move(answer)) {}
-  int32_t ResolveLocation(const zeblib::TqString& id, const zeblib::TqPath& entry,
+  int32_t ResolveLocation(const vendra::tqs::TqString& id, const vendra::tqs::TqPath& entry,
                           const vendra::tqs::TqFile& proposed, vendra::tqs::TqFile& out) override {
     return answer_(vendra::tqs::ToUTF8(id), PathText(entry), proposed, out);
   }
@@ -166,7 +166,7 @@ class LambdaConflictResolver : public zeblib::ExplodeConflictResolver {
  public:
   using Answer = std::function<int32_t(const std::string& entry, vendra::tqs::TqFile& out)>;
   explicit LambdaConflictResolver(Answer answer) : answer_(std::move(answer)) {}
-  int32_t ResolveConflict(const zeblib::TqString&, const zeblib::TqPath& entry, uint64_t,
+  int32_t ResolveConflict(const vendra::tqs::TqString&, const vendra::tqs::TqPath& entry, uint64_t,
                           const vendra::tqs::TqFile&, uint64_t, vendra::tqs::TqFile& out) override {
     asked.push_back(PathText(entry));
     return answer_(PathText(entry), out);

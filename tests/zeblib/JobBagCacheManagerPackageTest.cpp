@@ -17,6 +17,11 @@
 #include "zeblib/StreamFactories.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqPath;
+using vendra::tqs::TqString;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -138,7 +143,8 @@ TEST_F(ExplodeForEditTest, ResolverAnswersAsATable) {
                                      c.conflictResolver ? &stop : nullptr, true),
               c.result);
     Tree tree = ListTree(edit);
-    EXPECT_EQ(tree.erase("Manifest.fvjb"), 1u);
+    // A stopped explode leaves no manifest: the folder is no job bag.
+    EXPECT_EQ(tree.erase("Manifest.fvjb"), c.result.IsOk() ? 1u : 0u);
     EXPECT_EQ(tree, c.tree);
     EXPECT_EQ(cache_->FindOpenJobBag(FileURI(bag_), nullptr), c.registered);
     EXPECT_EQ(static_cast<bool>(opened), c.result.IsOk());
@@ -214,16 +220,17 @@ TEST_F(PackageTest, OutsideAssetsAreCollectedUnderClashFreeNames) {
   ASSERT_EQ(cache_->Package(bag.Get(), FileURI(out), options, nullptr), kResultOk);
   Tree tree = ListTree(out);
   tree.erase("Manifest.fvjb");
+  // The package's own "External" takes the collected files: a second folder
+  // "external" beside it would be one folder to every lookup.
   EXPECT_EQ(tree, (Tree{{"assets", "<dir>"}, {"assets/x.png", "X"}, {"External", "<dir>"},
-                        {"External/A.png", "inside"}, {"external", "<dir>"}, {"external/a2.png", "f1"},
-                        {"external/a3.png", "f2"}, {"external/a4.png", "f3"}, {"external/README", "r1"},
-                        {"external/README2", "r2"}}));
+                        {"External/A.png", "inside"}, {"External/a2.png", "f1"}, {"External/a3.png", "f2"},
+                        {"External/a4.png", "f3"}, {"External/README", "r1"}, {"External/README2", "r2"}}));
   SmartPtr<JobBag> packaged = JobBag::Open(FileURI(out), 0);
   ASSERT_TRUE(packaged);
   EXPECT_EQ(Assets(*packaged),
-            (std::vector<std::string>{"in=assets/x.png[]", "a-f1=external/a2.png[]", "a-f2=external/a3.png[]",
-                                      "a-f3=external/a4.png[]", "readme-r1=external/README[]",
-                                      "readme-r2=external/README2[]"}));
+            (std::vector<std::string>{"in=assets/x.png[]", "a-f1=External/a2.png[]", "a-f2=External/a3.png[]",
+                                      "a-f3=External/a4.png[]", "readme-r1=External/README[]",
+                                      "readme-r2=External/README2[]"}));
   EXPECT_EQ(ReadFile(bag_ / "Manifest.fvjb"), manifest);
   EXPECT_EQ(Assets(*bag), before);
 
@@ -279,6 +286,51 @@ TEST_F(PackageTest, RefusalsAndFailures) {
   SmartPtr<JobBag> device = MakeBag(ManifestText({{"z", "file:///dev/zero"}}), {});
   ASSERT_TRUE(device);
   EXPECT_EQ(cache_->Package(device.Get(), FileURI(dir() / "z"), options, nullptr), kResultIOError);
+}
+
+// A folder on a case-sensitive disk may hold names that differ only in
+// case; every lookup in a job bag would find one of them for both, so neither
+// packaging nor exploding may copy only one and report success.
+TEST_F(PackageTest, NamesThatDifferOnlyInCaseAreRefusedNotDropped) {
+  const struct {
+    const char* label;
+    Tree files;
+  } cases[] = {
+      {"files", {{"assets/A.txt", "upper"}, {"assets/a.txt", "lower"}}},
+      {"folders", {{"assets/Dir/x.txt", "x"}, {"assets/dir/y.txt", "y"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(bag_);
+    std::vector<std::pair<std::string, std::string>> assets;
+    for (const auto& [name, content] : c.files) assets.push_back({content, name});
+    SmartPtr<JobBag> bag = MakeBag(ManifestText(assets), c.files);
+    ASSERT_TRUE(bag);
+    const fs::path base = dir() / c.label;
+    PackageOptions options;
+    EXPECT_EQ(cache_->Package(bag.Get(), FileURI(base / "folder"), options, nullptr), kResultInvalidArgument);
+    options.ucf = true;
+    EXPECT_EQ(cache_->Package(bag.Get(), FileURI(base / "job.ucf"), options, nullptr), kResultInvalidArgument);
+    EXPECT_FALSE(fs::exists(base / "job.ucf"));
+    EXPECT_EQ(TempFileCount(), 0u);
+    EXPECT_EQ(cache_->ExplodeForEdit(bag.Get(), FileOf(base / "edit"), nullptr, nullptr, nullptr, false),
+              kResultInvalidArgument);
+    EXPECT_FALSE(fs::exists(base / "edit" / "Manifest.fvjb"));
+    for (const auto& [name, content] : c.files) EXPECT_EQ(ReadFile(bag_ / name), content);
+  }
+}
+
+// A crash while the manifest was being replaced left its temporary file in
+// the job bag's folder; a package made from it does not carry it.
+TEST_F(PackageTest, TheLibrarysOwnTemporaryFilesStayBehind) {
+  SmartPtr<JobBag> bag =
+      MakeBag(ManifestText({{"a", "a.txt"}}), {{"a.txt", "a"}, {".Manifest.fvjb.zeb-Ab12Cd", "<half a manifest"}});
+  ASSERT_TRUE(bag);
+  const fs::path out = dir() / "out";
+  ASSERT_EQ(cache_->Package(bag.Get(), FileURI(out), PackageOptions{}, nullptr), kResultOk);
+  Tree tree = ListTree(out);
+  tree.erase("Manifest.fvjb");
+  EXPECT_EQ(tree, (Tree{{"a.txt", "a"}}));
 }
 
 TEST_F(PackageTest, ForgettingDropsTheEntryAndDeletesOnlyTheRegisteredFolder) {

@@ -16,6 +16,9 @@
 #include "zeblib/JobBagCacheManagerImpl.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -14,6 +14,11 @@
 #include "zeblib/PackageEnumerator.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqPath;
+using vendra::tqs::TqString;
+
 namespace {
 
 namespace fs = std::filesystem;

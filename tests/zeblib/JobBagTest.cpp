@@ -21,6 +21,10 @@
 #include "zeblib/OpenActionImpl.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqPath;
+using vendra::tqs::TqString;
+
 namespace {
 
 namespace fs = std::filesystem;

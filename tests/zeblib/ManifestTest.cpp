@@ -14,6 +14,9 @@
 #include "zeblib/StreamFactories.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqString;
+
 namespace {
 
 using testsupport::MemoryInputStream;

@@ -14,6 +14,12 @@
 #include "tests/zeblib/MemoryStreams.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqPath;
+using vendra::tqs::TqPathComponent;
+using vendra::tqs::TqString;
+
 namespace {
 
 using testsupport::MemoryInputStream;

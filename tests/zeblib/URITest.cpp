@@ -6,6 +6,12 @@
 #include "zeblib/StreamFactories.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqFile;
+using vendra::tqs::TqPath;
+using vendra::tqs::TqPathComponent;
+using vendra::tqs::TqString;
+
 namespace {
 
 using vendra::tqs::ToUTF8;
@@ -69,7 +75,8 @@ TEST(URITest, AssignRefusesNonAsciiAndCopiesAreDeep) {
   EXPECT_EQ(ascii.ToString(), "x://h/p");
   copy = ascii;
   EXPECT_EQ(copy.ToString(), "x://h/p");
-  copy = copy;  // self-assignment keeps the parts
+  const URI& same = copy;  // a reference, or the compiler takes the self-assignment for a slip
+  copy = same;             // self-assignment keeps the parts
   EXPECT_EQ(copy.ToString(), "x://h/p");
   copy.SetComponent(7, TqString("ignored"));
   copy.Clear();

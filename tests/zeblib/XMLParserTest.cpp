@@ -11,6 +11,9 @@
 #include "zeblib/XMLWriter.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqString;
+
 namespace {
 
 using testsupport::MemoryInputStream;

@@ -8,6 +8,9 @@
 #include "tests/zeblib/MemoryStreams.h"
 
 namespace zeblib {
+
+using vendra::tqs::TqString;
+
 namespace {
 
 using testsupport::MemoryOutputStream;

@@ -1,6 +1,6 @@
 // Helpers for the ZIP engine's tests: archives laid out byte by byte (so that
-// hostile ones can be made without any tool), raw deflate, and the outside
-// tools (python3 zipfile, zip, unzip) run over files in a test folder.
+// hostile ones can be made without any tool), and the outside tools (python3
+// zipfile, zip, unzip) run over files in a test folder.
 #ifndef TESTS_ZEBLIB_ZIPTESTSUPPORT_H_
 #define TESTS_ZEBLIB_ZIPTESTSUPPORT_H_
 
@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <optional>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tests/support/RawDeflate.h"
 #include "tests/support/TempDir.h"
 #include "tests/zeblib/MemoryStreams.h"
 #include "zeblib/SmartPtr.h"
@@ -21,22 +21,7 @@
 
 namespace ziptest {
 
-inline std::string RawDeflate(const std::string& data, int level = Z_DEFAULT_COMPRESSION) {
-  z_stream zs{};
-  if (deflateInit2(&zs, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-    throw std::runtime_error("deflateInit2");
-  }
-  std::string out(deflateBound(&zs, data.size()), '\0');
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  zs.avail_in = static_cast<uInt>(data.size());
-  zs.next_out = reinterpret_cast<Bytef*>(out.data());
-  zs.avail_out = static_cast<uInt>(out.size());
-  int rc = deflate(&zs, Z_FINISH);
-  out.resize(zs.total_out);
-  deflateEnd(&zs);
-  if (rc != Z_STREAM_END) throw std::runtime_error("deflate");
-  return out;
-}
+using testsupport::RawDeflate;
 
 // Seeded bytes that do not compress.
 inline std::string Random(size_t size, uint32_t seed) {

@@ -29,6 +29,9 @@ ImplementationRegistration& ZEBExportStreamRegistration();
 ImplementationRegistration& ZEBPackageStreamDataRegistration();
 ImplementationRegistration& ZEBPackageUtilsRegistration();
 
+// Job bags, their manager, preferences and script object.
+ImplementationRegistration& JobBagRegistration();
+
 namespace zeb {
 
 void ReferenceRegistrations() {
@@ -58,6 +61,8 @@ void ReferenceRegistrations() {
       Accessor{&ZEBExportStreamRegistration},
       Accessor{&ZEBPackageStreamDataRegistration},
       Accessor{&ZEBPackageUtilsRegistration},
+      // Job bags, their manager, preferences and script object.
+      Accessor{&JobBagRegistration},
   };
   for (Accessor accessor : kAccessors) static_cast<void>(accessor);
 }

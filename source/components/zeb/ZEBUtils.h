@@ -18,7 +18,7 @@
 #include "platform/host/Unknown.h"
 #include "source/components/zeb/IZEBUtils.h"
 
-class ResourceDependencyHandler;
+#include "source/components/zeb/ResourceDependencyHandler.h"
 
 namespace zeb {
 
@@ -64,10 +64,18 @@ class ZEBUtils final : public CQzUnknown<IZEBUtils> {
   bool16 AreFileTimesEqual(uint64_t a, uint64_t b) override;
   ScriptStateMagicCookie* CreateScriptStateMagicCookie() override;
 
-  // Runs the FVX export of the elements into the stream with a write-pass
-  // policy that hands the dependency record to `handler`.
+  // One snippet: the FVX export of the elements into the stream with a
+  // write-pass policy that ends it with `handler`'s record.
   HostError ExportResourcesAsFVX(IQzStream* stream, IZEBResourceType* kind, const std::vector<IDOMElement*>& elements,
                                  ResourceDependencyHandler* handler);
+  // The collecting pass: records in `handler` every reference the elements
+  // make, directly or through what they refer to. 0 when it got through.
+  HostError CollectResourceDependencies(const std::vector<IDOMElement*>& elements, ResourceDependencyHandler& handler);
+  // One record per element, with the kind that handles it; 1 when no kind
+  // handles one of them.
+  HostError CollectDependencyInfo(const std::vector<IDOMElement*>& elements,
+                                  const std::vector<host::QPtr<IZEBResourceType>>& kinds,
+                                  std::vector<ResourceMetaInfo>& records);
 };
 
 #endif  // SOURCE_COMPONENTS_ZEB_ZEBUTILS_H_

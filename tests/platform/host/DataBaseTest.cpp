@@ -5,47 +5,33 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/HostIDs.h"
-#include "platform/host/Stream.h"
-#include "platform/host/URI.h"
+#include "tests/platform/host/RecordDouble.h"
 #include "tests/source/HostTest.h"
 
 namespace {
 
-constexpr ClassID kRecordBoss = 0x7E570101;
-constexpr InterfaceID IID_IRECORD = 0x7E571101;
-constexpr ImplementationID kRecordImpl = 0x7E572101;
+using hosttest::IID_IRECORD;
+using hosttest::IRecord;
+using hosttest::kRecordBoss;
+using hosttest::kRecordImpl;
+using hosttest::RecordImpl;
 
 std::vector<UID> gReads;
-
-class IRecord : public IQzUnknown {
- public:
-  int32_t number = 0;
-  UID other = kInvalidUID;
-  URI uri;
-
- protected:
-  ~IRecord() = default;
-};
-
-class RecordImpl : public CQzUnknown<IRecord> {
- public:
-  explicit RecordImpl(IQzUnknown* boss) : CQzUnknown<IRecord>(boss) {}
-  void ReadWrite(IQzStream* stream, ImplementationID) {
-    stream->XferInt32(number);
-    stream->XferReference(other);
-    uri.ReadWrite(stream);
-    if (stream->IsReading()) gReads.push_back(::GetUID(fBoss));
-  }
-};
 
 class DataBaseTest : public testsupport::HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
     gReads.clear();
+    hosttest::gRecordReads = &gReads;
     ASSERT_TRUE(Register<RecordImpl>(kRecordImpl));
     host::DeclareClass({kRecordBoss, true, {{IID_IRECORD, kRecordImpl}}});
     db_ = host::SessionDataBase();
+  }
+
+  void TearDown() override {
+    hosttest::gRecordReads = nullptr;
+    HostTest::TearDown();
   }
 
   UID MakeRecord(int32_t number, UID other, const char* uri) {

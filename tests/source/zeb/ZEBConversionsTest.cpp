@@ -44,7 +44,7 @@ TEST_F(ZEBConversionsTest, HostAndLibraryWriteOneTextForOneFile) {
       "/tmp/plain.fvjb",
       "/tmp/with blanks/a b.fvjb",
       "/tmp/hash#1/100%.txt",
-      "/tmp/Gr\xC3\xBC\xC3\x9F" "e/\xE6\x97\xA5\xE6\x9C\xAC.txt",
+      ("/tmp/Gr\xC3\xBC\xC3\x9F" "e/\xE6\x97\xA5\xE6\x9C\xAC.txt"),  // one path, split so that \x9F does not take the "e"
       "/tmp/\xF0\x9F\x98\x80.txt",
       "/a/b/c/d/e/f/g/h/i/j/deep-name_~x.y",
       "/tmp/a:b?c&d=e+f\\g",

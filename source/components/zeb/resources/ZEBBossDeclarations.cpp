@@ -27,6 +27,11 @@ std::vector<host::ClassDeclaration> BossDeclarations() {
         {IID_IZEBPACKAGESTREAMDATA, kZEBPackageStreamDataImpl}}},
       // ---- end of package access, streams and the package utilities ----
 
+      // ---- Job bags, their manager, preferences and script object ----
+      // Job bags live in the session database and reopen themselves from it.
+      {kJobBagBoss, true, {{IID_IJOBBAG, kJobBagImpl}}},
+      // ---- end of job bags ----
+
       // ---- UCF package service ----
       {kUtilsBoss, false, {{IID_IUCFPACKAGEUTILS, kUCFPackageUtilsImpl}}},
       // Entry streams; the read stream also gives its entry's properties.
