@@ -474,27 +474,41 @@ assert i.file_size == int(sys.argv[2]), i
 
 // The job bag's tree folds folders that differ only in case into one; what
 // it lists there still reads, under each entry's own name.
-TEST_F(UcfPackageTest, FoldersThatDifferInCaseExplodeWhole) {
-  const fs::path file = WritePackage("case.ucf", {{"Manifest.fvjb", testsupport::ManifestText({})},
-                                                  {"Assets/b.txt", "b"},
-                                                  {"assets/a.txt", "a"},
-                                                  {"a.txt", "first"},
-                                                  {"A.TXT", "second"},
-                                                  {"z.txt", "z"}});
+TEST_F(UcfPackageTest, FoldersThatDifferInCaseAreFoundAndNotExplodedHalf) {
+  // Our writers refuse such names, so Python writes the package.
+  const fs::path file = dir() / "case.ucf";
+  testsupport::WriteFile(dir() / "Manifest.fvjb", testsupport::ManifestText({}));
+  const std::string py = R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr(zipfile.ZipInfo('mimetype'), 'application/test', compress_type=zipfile.ZIP_STORED)
+    z.write(sys.argv[2], 'Manifest.fvjb')
+    for name, data in [('Assets/b.txt', 'b'), ('assets/a.txt', 'a'), ('a.txt', 'first'),
+                       ('A.TXT', 'second'), ('z.txt', 'z')]:
+        z.writestr(name, data)
+)";
+  std::string log;
+  ASSERT_EQ(ziptest::RunPython(dir(), py, Quote(file) + " " + Quote(dir() / "Manifest.fvjb"), &log), 0)
+      << log;
   SmartPtr<zeblib::JobBagPackageImpl> package =
       zeblib::OpenJobBagPackage(FileURI(file), EntryPath("Manifest.fvjb"));
   ASSERT_TRUE(package);
+  // Every entry the tree lists is found under the spelling the tree keeps.
+  std::string data;
+  for (const auto& [name, expected] :
+       std::map<std::string, std::string>{{"Assets/b.txt", "b"}, {"ASSETS/A.TXT", "a"}, {"a.txt", "first"}}) {
+    SmartPtr<zeblib::InputStream> in = package->OpenInputStream(EntryPath(name));
+    ASSERT_TRUE(in) << name;
+    char buffer[16];
+    EXPECT_EQ(std::string(buffer, in->Read(buffer, sizeof buffer)), expected) << name;
+  }
+  // A folder on disk cannot fold the two spellings as the package's lookups
+  // do, so the explode is refused before anything is written.
   const fs::path dest = dir() / "out";
-  ASSERT_EQ(zeblib::ExplodePackage(package.Get(), testsupport::FileOf(dest), nullptr, nullptr),
-            zeblib::kResultOk);
-  std::map<std::string, std::string> tree = testsupport::ListTree(dest);
-  tree.erase("Manifest.fvjb");
-  EXPECT_EQ(tree, (std::map<std::string, std::string>{{"Assets", "<dir>"},
-                                                      {"Assets/b.txt", "b"},
-                                                      {"Assets/a.txt", "a"},
-                                                      {"a.txt", "first"},
-                                                      {"z.txt", "z"}}));
-  EXPECT_EQ(package->GetEntryInfo(EntryPath("ASSETS/A.TXT"), nullptr), zeblib::kResultOk);
+  EXPECT_EQ(zeblib::ExplodePackage(package.Get(), testsupport::FileOf(dest), nullptr, nullptr),
+            zeblib::kResultInvalidArgument);
+  EXPECT_FALSE(fs::exists(dest / "Manifest.fvjb"));
+  EXPECT_FALSE(fs::exists(dest / "z.txt"));
 }
 
 TEST_F(UcfPackageTest, EnumerateHandsOnOnlyUsableFileNames) {

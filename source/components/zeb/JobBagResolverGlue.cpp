@@ -5,8 +5,8 @@
 
 namespace zeb {
 
-int32_t ExplodeLocationResolverGlue::ResolveLocation(const zeblib::TqString& id, const zeblib::TqPath& entry,
-                                                     const zeblib::TqFile& proposed, zeblib::TqFile& out) {
+int32_t ExplodeLocationResolverGlue::ResolveLocation(const vendra::tqs::TqString& id, const vendra::tqs::TqPath& entry,
+                                                     const vendra::tqs::TqFile& proposed, vendra::tqs::TqFile& out) {
   FVFile chosen;
   switch (host_.ResolveLocation(ToWide(id), FVPath(entry), FVFile(proposed), chosen)) {
     case zeblib::kExplodeLocationUse:
@@ -19,9 +19,9 @@ int32_t ExplodeLocationResolverGlue::ResolveLocation(const zeblib::TqString& id,
   }
 }
 
-int32_t ExplodeConflictResolverGlue::ResolveConflict(const zeblib::TqString& id, const zeblib::TqPath& entry,
-                                                     uint64_t entryTime, const zeblib::TqFile& existing,
-                                                     uint64_t existingTime, zeblib::TqFile& out) {
+int32_t ExplodeConflictResolverGlue::ResolveConflict(const vendra::tqs::TqString& id, const vendra::tqs::TqPath& entry,
+                                                     uint64_t entryTime, const vendra::tqs::TqFile& existing,
+                                                     uint64_t existingTime, vendra::tqs::TqFile& out) {
   FVFile chosen;
   const int32_t answer =
       host_.ResolveConflict(ToWide(id), FVPath(entry), entryTime, FVFile(existing), existingTime, chosen);
@@ -36,9 +36,9 @@ int32_t ExplodeConflictResolverGlue::ResolveConflict(const zeblib::TqString& id,
   }
 }
 
-bool PackageLocationResolverGlue::ResolveLocation(int32_t status, const zeblib::TqString& id,
-                                                  const zeblib::URI& asset, const zeblib::TqPath& proposed,
-                                                  zeblib::TqPath& out) {
+bool PackageLocationResolverGlue::ResolveLocation(int32_t status, const vendra::tqs::TqString& id,
+                                                  const zeblib::URI& asset, const vendra::tqs::TqPath& proposed,
+                                                  vendra::tqs::TqPath& out) {
   if (status != zeblib::kPackageLocationFirst && status != zeblib::kPackageLocationEmpty &&
       status != zeblib::kPackageLocationInUse) {
     ZEB_ASSERT(false, "Unknown package resolve status!");

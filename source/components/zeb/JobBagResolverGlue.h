@@ -17,8 +17,8 @@ namespace zeb {
 class ExplodeLocationResolverGlue final : public zeblib::ExplodeLocationResolver {
  public:
   explicit ExplodeLocationResolverGlue(IJobBag::ExplodeLocationResolver& host) : host_(host) {}
-  int32_t ResolveLocation(const zeblib::TqString& id, const zeblib::TqPath& entry, const zeblib::TqFile& proposed,
-                          zeblib::TqFile& out) override;
+  int32_t ResolveLocation(const vendra::tqs::TqString& id, const vendra::tqs::TqPath& entry, const vendra::tqs::TqFile& proposed,
+                          vendra::tqs::TqFile& out) override;
 
  private:
   IJobBag::ExplodeLocationResolver& host_;
@@ -27,8 +27,8 @@ class ExplodeLocationResolverGlue final : public zeblib::ExplodeLocationResolver
 class ExplodeConflictResolverGlue final : public zeblib::ExplodeConflictResolver {
  public:
   explicit ExplodeConflictResolverGlue(IJobBag::ExplodeConflictResolver& host) : host_(host) {}
-  int32_t ResolveConflict(const zeblib::TqString& id, const zeblib::TqPath& entry, uint64_t entryTime,
-                          const zeblib::TqFile& existing, uint64_t existingTime, zeblib::TqFile& out) override;
+  int32_t ResolveConflict(const vendra::tqs::TqString& id, const vendra::tqs::TqPath& entry, uint64_t entryTime,
+                          const vendra::tqs::TqFile& existing, uint64_t existingTime, vendra::tqs::TqFile& out) override;
 
  private:
   IJobBag::ExplodeConflictResolver& host_;
@@ -37,8 +37,8 @@ class ExplodeConflictResolverGlue final : public zeblib::ExplodeConflictResolver
 class PackageLocationResolverGlue final : public zeblib::PackageLocationResolver {
  public:
   explicit PackageLocationResolverGlue(IJobBag::PackageLocationResolver& host) : host_(host) {}
-  bool ResolveLocation(int32_t status, const zeblib::TqString& id, const zeblib::URI& asset,
-                       const zeblib::TqPath& proposed, zeblib::TqPath& out) override;
+  bool ResolveLocation(int32_t status, const vendra::tqs::TqString& id, const zeblib::URI& asset,
+                       const vendra::tqs::TqPath& proposed, vendra::tqs::TqPath& out) override;
 
  private:
   IJobBag::PackageLocationResolver& host_;

@@ -184,7 +184,7 @@ TEST_F(JobBagExplodeTest, AStatusTheHostDoesNotKnowIsReportedAndAskedAsTheFirst)
   PackageResolver host;
   zeb::PackageLocationResolverGlue glue(host);
   zeblib::URI asset("file:/outside/far.txt");
-  zeblib::TqPath out;
+  vendra::tqs::TqPath out;
   EXPECT_TRUE(glue.ResolveLocation(7, vendra::tqs::TqString("x1"), asset, FVPath(WideString(u"external/far.txt")),
                                    out));
   EXPECT_EQ(host.statuses, std::vector<int32_t>{0});
