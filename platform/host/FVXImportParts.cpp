@@ -110,7 +110,7 @@ class ScriptObjectImpl final : public CScript {
 constexpr ClassID kElementClasses[] = {
     kDocumentBoss,    kColorSwatchBoss,       kTintSwatchBoss,          kGradientSwatchBoss,
     kMixedInkSwatchBoss, kGradientStopBoss,   kStyleBoss,               kObjectStyleBoss,
-    kCustomStrokeStyleBoss, kExcludedStrokeStyleBoss, kBuiltInStrokeStyleBoss, kKinsokuTableBoss,
+    kCustomStrokeStyleBoss, kExcludedStrokeStyleBoss, kBuiltInStrokeStyleBoss, kKinsokuTableBoss, kInkBoss,
 };
 
 }  // namespace

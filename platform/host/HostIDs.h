@@ -116,6 +116,7 @@ constexpr ClassID kKinsokuTableBoss = 0x00F00115;
 constexpr ClassID kDataLinkBoss = 0x00F00116;
 // A delete command made without its UID data, for tests (CommandControls).
 constexpr ClassID kBareDeleteObjectStyleCmdBoss = 0x00F00117;
+constexpr ClassID kInkBoss = 0x00F00118;
 
 // Services, by the number the service registry knows them by.
 using ServiceID = uint32_t;

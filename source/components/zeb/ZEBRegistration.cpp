@@ -17,6 +17,11 @@ ImplementationRegistration& ZEBStrokeStylesResTypeRegistration();
 ImplementationRegistration& ZEBSwatchesResTypeRegistration();
 ImplementationRegistration& ZEBExportPolicyRegistration();
 ImplementationRegistration& ZEBExportPolicyDataRegistration();
+ImplementationRegistration& ZEBResourceImportPolicyRegistration();
+ImplementationRegistration& ZEBResTargetImportPolicyRegistration();
+ImplementationRegistration& ZEBAutoRenameResourceImportPolicyRegistration();
+ImplementationRegistration& ZEBImportResultsDataRegistration();
+ImplementationRegistration& ZEBImportPolicyHelperRegistration();
 
 // Package access, streams and the package utilities.
 ImplementationRegistration& ZEBImportStreamRegistration();
@@ -50,6 +55,11 @@ void ReferenceRegistrations() {
       Accessor{&ZEBSwatchesResTypeRegistration},
       Accessor{&ZEBExportPolicyRegistration},
       Accessor{&ZEBExportPolicyDataRegistration},
+      Accessor{&ZEBResourceImportPolicyRegistration},
+      Accessor{&ZEBResTargetImportPolicyRegistration},
+      Accessor{&ZEBAutoRenameResourceImportPolicyRegistration},
+      Accessor{&ZEBImportResultsDataRegistration},
+      Accessor{&ZEBImportPolicyHelperRegistration},
       // Package access, streams and the package utilities.
       Accessor{&ZEBImportStreamRegistration},
       Accessor{&ZEBExportStreamRegistration},

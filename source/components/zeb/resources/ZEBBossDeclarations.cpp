@@ -74,6 +74,19 @@ std::vector<host::ClassDeclaration> BossDeclarations() {
         {IID_IZEBEXPORTPOLICYDATA, kZEBExportPolicyDataImpl},
         {IID_IBOOLDATA, kBoolDataImpl},
         {IID_IINTDATA, kIntDataImpl}}},
+      // The import policies: each with its results and the policy helper.
+      {kZEBImportPolicyBoss, false,
+       {{IID_IFVXIMPORTPOLICY, kZEBResourceImportPolicyImpl},
+        {IID_IZEBIMPORTRESULTSDATA, kZEBImportResultsDataImpl},
+        {IID_IFVXIMPORTPOLICYHELPER, kZEBImportPolicyHelperImpl}}},
+      {kZEBResTargetImportPolicyBoss, false,
+       {{IID_IFVXIMPORTPOLICY, kZEBResTargetImportPolicyImpl},
+        {IID_IZEBIMPORTRESULTSDATA, kZEBImportResultsDataImpl},
+        {IID_IFVXIMPORTPOLICYHELPER, kZEBImportPolicyHelperImpl}}},
+      {kZEBAutoRenameImportPolicyBoss, false,
+       {{IID_IFVXIMPORTPOLICY, kZEBAutoRenameResourceImportPolicyImpl},
+        {IID_IZEBIMPORTRESULTSDATA, kZEBImportResultsDataImpl},
+        {IID_IFVXIMPORTPOLICYHELPER, kZEBImportPolicyHelperImpl}}},
       // ---- end of resource exchange ----
   };
 }
