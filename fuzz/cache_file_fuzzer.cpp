@@ -1,7 +1,6 @@
 // Feeds arbitrary bytes to the cache of open job bags as its file, then
 // rewrites the file through the cache and reads it back: whatever the cache
 // listed from the bytes must survive its own write unchanged.
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -9,24 +8,12 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/FuzzSupport.h"
 #include "zeblib/JobBagCacheManagerImpl.h"
 
 namespace {
 
-std::string g_folder;
-
-void RemoveScratchFolder() { rmdir(g_folder.c_str()); }
-
-std::string ScratchFile() {
-  static std::string file = [] {
-    char folder[] = "/tmp/cachefuzz-XXXXXX";
-    if (mkdtemp(folder) == nullptr) abort();
-    g_folder = folder;
-    atexit(RemoveScratchFolder);
-    return g_folder + "/OpenJobBags.xml";
-  }();
-  return file;
-}
+std::string ScratchFile() { return (fuzzsupport::ScratchFolder() / "OpenJobBags.xml").string(); }
 
 }  // namespace
 
