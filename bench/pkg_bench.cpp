@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ScratchDir.h"
 #include "pkg/IPackage.h"
 #include "pkg/IPkgStream.h"
 #include "pkg/PkgOpenMode.h"
@@ -48,13 +49,10 @@ double PeakRssMiB() {
   return kib / 1024;
 }
 
+// Below $TMPDIR, removed when the program ends.
 const fs::path& WorkDir() {
-  static const fs::path dir = [] {
-    char pattern[] = "/tmp/pkg_bench_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return fs::path(made != nullptr ? made : "/tmp");
-  }();
-  return dir;
+  static const bench::ScratchDir dir("pkgbench");
+  return dir.path();
 }
 
 pkg::zip::ZipPackageFactory& Factory() { return *pkg::zip::ZipPackageFactory::GetInstance(); }

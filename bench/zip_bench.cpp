@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ScratchDir.h"
 #include "platform/tqs/TqFile.h"
 #include "platform/tqs/TqString.h"
 #include "zeblib/StreamFactories.h"
@@ -79,23 +80,9 @@ const std::vector<CorpusFile>& Corpus() {
 }
 
 // A private folder for the archives, removed when the program ends.
-struct ScratchDir {
-  std::filesystem::path path;
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zipbench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) abort();
-    setenv("TMPDIR", pattern.c_str(), 1);  // the reader's temporary files land here too
-    path = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
-
 const std::filesystem::path& WorkDir() {
-  static const ScratchDir dir;
-  return dir.path;
+  static const bench::ScratchDir dir("zipbench");
+  return dir.path();
 }
 
 vendra::tqs::TqFile FileOf(const std::filesystem::path& path) {

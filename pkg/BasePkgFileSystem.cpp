@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -90,10 +91,26 @@ std::string BasePkgFileSystem::NextTempName() const { return TempName(name_count
 FILE* BasePkgFileSystem::WrapDescriptor(int fd) { return fdopen(fd, "w+b"); }
 
 std::shared_ptr<IPkgFSFile> BasePkgFileSystem::CreateTempFile() {
+  return CreateExclusive(temp_directory_, "");
+}
+
+std::shared_ptr<IPkgFSFile> BasePkgFileSystem::CreateFileBeside(
+    const std::shared_ptr<IPkgFSFileName>& name) {
+  if (name == nullptr) ThrowPackageError(kErrBadArgument);
+  const std::string target = name->GetName();
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "./" : target.substr(0, slash + 1);
+  const std::string base = target.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (base.empty()) ThrowPackageError(kErrBadArgument);
+  return CreateExclusive(folder, "." + base + ".");
+}
+
+std::shared_ptr<IPkgFSFile> BasePkgFileSystem::CreateExclusive(const std::string& folder,
+                                                               const std::string& prefix) {
   std::string path;
   int fd = -1;
-  for (uint32_t tries = 0; tries < kTempNameTries && !temp_directory_.empty(); ++tries) {
-    path = NativePath(temp_directory_ + TempName(name_counter_.fetch_add(1)));
+  for (uint32_t tries = 0; tries < kTempNameTries && !folder.empty(); ++tries) {
+    path = NativePath(folder + prefix + TempName(name_counter_.fetch_add(1)));
     fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) break;
     if (errno != EEXIST) ThrowRuntimeError(errno);
@@ -114,6 +131,44 @@ std::shared_ptr<IPkgFSFile> BasePkgFileSystem::CreateTempFile() {
     unlink(path.c_str());
     throw;
   }
+}
+
+namespace {
+
+// The permissions a new file gets under the user's umask, read off a file
+// made for the purpose beside `path`: asking for the umask itself would
+// change it for every thread for a moment.
+mode_t NewFilePermissions(const std::string& path) {
+  const std::string probe = path + "~";
+  int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) ThrowRuntimeError(errno);
+  struct stat st;
+  const bool known = fstat(fd, &st) == 0;
+  const int err = errno;
+  close(fd);
+  unlink(probe.c_str());
+  if (!known) ThrowRuntimeError(err);
+  return st.st_mode & 0777;
+}
+
+}  // namespace
+
+void BasePkgFileSystem::MoveIntoPlace(const std::shared_ptr<IPkgFSFileName>& from,
+                                      const std::shared_ptr<IPkgFSFileName>& to) {
+  if (from == nullptr || to == nullptr) ThrowPackageError(kErrBadArgument);
+  const std::string source = NativePath(from->GetName());
+  const std::string target = NativePath(to->GetName());
+  struct stat old;
+  const mode_t permissions = lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)
+                                 ? old.st_mode & 07777
+                                 : NewFilePermissions(source);
+  int fd = open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) ThrowRuntimeError(errno);
+  const bool ready = fchmod(fd, permissions) == 0 && fsync(fd) == 0;
+  const int err = errno;
+  close(fd);
+  if (!ready) ThrowRuntimeError(err);
+  if (rename(source.c_str(), target.c_str()) != 0) ThrowRuntimeError(errno);
 }
 
 void BasePkgFileSystem::RemoveFile(const std::shared_ptr<IPkgFSFileName>& name) {

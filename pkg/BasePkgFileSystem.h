@@ -2,8 +2,9 @@
 // named "ucf" + hexadecimal digits in the user's temporary folder.
 //
 // One process-wide instance (GetInstance) is the package factory's default
-// file system. Temporary files are created exclusively with permission 0600,
-// so another user can neither read them nor plant one in their place.
+// file system. Temporary files, in the temporary folder or beside a package
+// they are to replace, are created exclusively with permission 0600, so
+// another user can neither read them nor plant one in their place.
 #ifndef PKG_BASEPKGFILESYSTEM_H_
 #define PKG_BASEPKGFILESYSTEM_H_
 
@@ -45,6 +46,11 @@ class BasePkgFileSystem : public IPkgFileSystem {
                                          uint32_t mode) override;
   void RemoveFile(const std::shared_ptr<IPkgFSFileName>& name) override;
   std::shared_ptr<IPkgFSFileName> MakeFileName(const std::string& utf8_path) override;
+  // "." + the name + "." + a temporary name, beside it.
+  std::shared_ptr<IPkgFSFile> CreateFileBeside(
+      const std::shared_ptr<IPkgFSFileName>& name) override;
+  void MoveIntoPlace(const std::shared_ptr<IPkgFSFileName>& from,
+                     const std::shared_ptr<IPkgFSFileName>& to) override;
 
   // The name CreateTempFile tries next (without the folder), for tests.
   std::string NextTempName() const;
@@ -55,6 +61,10 @@ class BasePkgFileSystem : public IPkgFileSystem {
 
  private:
   std::string TempName(uint16_t counter) const;
+  // A new private file at the first free path of `folder` + `prefix` + a
+  // temporary name.
+  std::shared_ptr<IPkgFSFile> CreateExclusive(const std::string& folder,
+                                              const std::string& prefix);
 
   uint32_t process_id_;
   // Shared by every package, which may live on different threads.

@@ -67,6 +67,20 @@ class IPkgFileSystem {
   // A name on the path; nothing on disk is touched.
   virtual std::shared_ptr<IPkgFSFileName> MakeFileName(const std::string& utf8_path) = 0;
   virtual ~IPkgFileSystem() = default;
+
+  // A new, empty, private (0600) file in the folder of `name`, open with
+  // mode 19, so that a package written whole into it can be renamed onto
+  // `name` by MoveIntoPlace. Code 19 (not implemented) for a file system
+  // that cannot; a package then writes into `name` itself.
+  virtual std::shared_ptr<IPkgFSFile> CreateFileBeside(
+      const std::shared_ptr<IPkgFSFileName>& name);
+  // Renames the closed file `from`, made by CreateFileBeside, onto `to`,
+  // replacing a file there, once it is on the disk. The file that lands
+  // keeps the permissions of the regular file it replaces; a new one gets
+  // what the user's umask gives a new file (0666 & ~umask). Code 19 by
+  // default.
+  virtual void MoveIntoPlace(const std::shared_ptr<IPkgFSFileName>& from,
+                             const std::shared_ptr<IPkgFSFileName>& to);
 };
 
 }  // namespace pkg

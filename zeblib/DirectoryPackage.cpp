@@ -41,6 +41,21 @@ bool EntryFile(const TqFile& folder, DestinationGuard& guard, const TqPath& path
   return guard.AdmitsFolder(TqFile(file->GetParentPath()));
 }
 
+// A file the library writes beside another and renames over it: a crash can
+// leave one behind, and it is never one of the package's entries. Earlier
+// versions named the manifest's ".Manifest.fvjb.<pid>.<n>".
+bool IsOwnTemporaryName(const std::string& name) {
+  if (CoreFileUtils::IsTempFileBesideName(vendra::tqs::UTF8ToTqString(name))) return true;
+  const std::string manifest = vendra::tqs::ToUTF8(GetDefaultManifestPath().GetPath(vendra::tqs::kTqPathSlash));
+  const std::string prefix = "." + manifest + ".";
+  if (name.compare(0, prefix.size(), prefix) != 0) return false;
+  const size_t dot = name.find('.', prefix.size());
+  auto digits = [&name](size_t from, size_t to) {
+    return to > from && name.find_first_not_of("0123456789", from) >= to;
+  };
+  return dot != std::string::npos && digits(prefix.size(), dot) && digits(dot + 1, name.size());
+}
+
 // Stamps the file's modification time once the data is in: writing and
 // closing the file would otherwise replace a time set beforehand.
 class DatedFileOutputStream : public OutputStream {
@@ -87,7 +102,7 @@ void DirectoryPackageReader::EnumerateFolder(const TqPath& relative,
     // Links are neither followed nor reported: they could lead out of the package.
     if (entry.kind == win::EntryKind::kFolder) {
       EnumerateFolder(child, enumerator);
-    } else if (entry.kind == win::EntryKind::kFile) {
+    } else if (entry.kind == win::EntryKind::kFile && !IsOwnTemporaryName(entry.name)) {
       enumerator.OnEntry(child);
     }
   }
@@ -125,12 +140,40 @@ Result DirectoryPackageWriter::Create(const URI& uri, const vendra::tqs::TqStrin
   return kResultOk;
 }
 
+bool DirectoryPackageWriter::ClashesOnDisk(const TqPath& path) {
+  TqPath folder = folder_->GetPath();
+  for (size_t i = 0; i < path.Size(); ++i) {
+    const std::string key = TqFile(folder).GetUTF8Path();
+    auto listed = listed_.find(key);
+    if (listed == listed_.end()) {
+      EntryNameSet names;
+      std::vector<win::DirectoryEntry> entries;
+      if (win::ListDirectory(key, entries)) {
+        for (const win::DirectoryEntry& entry : entries) {
+          static_cast<void>(names.Add(TqPath(vendra::tqs::TqPathComponent(vendra::tqs::UTF8ToTqString(entry.name)))));
+        }
+      }
+      listed = listed_.emplace(key, std::move(names)).first;
+    }
+    const TqPath name(path.GetComponent(i));
+    const TqPath there = listed->second.ClashOf(name);
+    if (there.Size() == 0) return false;  // not on the disk: neither is anything below it
+    if (!(there == name)) return true;
+    folder.Append(path.GetComponent(i));
+  }
+  return false;
+}
+
 SmartPtr<OutputStream> DirectoryPackageWriter::OpenOutputStream(const TqPath& path, bool,
                                                                 const EntryInfo* info) {
   TqFile target;
   // The folder must stand before the entry's place in it can be checked.
   if (!folder_ || !folder_->MakeDirectory(true) || !EntryFile(*folder_, guard_, path, &target)) return nullptr;
-  if (!target.Exists() && !target.MakeFile(true)) return nullptr;
+  if (ClashesOnDisk(path) || !written_.Add(path)) return nullptr;
+  if (!target.Exists() && !target.MakeFile(true)) {
+    written_.Remove(path);
+    return nullptr;
+  }
   if (info != nullptr) {
     if (info->type != 0) target.SetAttribute(TqOSTypeAttribute::kType, info->type);
     if (info->creator != 0) target.SetAttribute(TqOSTypeAttribute::kCreator, info->creator);
@@ -144,12 +187,17 @@ SmartPtr<OutputStream> DirectoryPackageWriter::OpenOutputStream(const TqPath& pa
 Result DirectoryPackageWriter::RemoveEntry(const TqPath& path) {
   TqFile file;
   if (!folder_ || !EntryFile(*folder_, guard_, path, &file)) return kResultFailed;
-  return file.Exists() && file.Delete() ? kResultOk : kResultFailed;
+  if (!file.Exists() || !file.Delete()) return kResultFailed;
+  written_.Remove(path);
+  listed_.clear();  // the name left the disk
+  return kResultOk;
 }
 
 Result DirectoryPackageWriter::Commit() {
   folder_.reset();
   guard_ = DestinationGuard(TqFile());
+  written_.Clear();
+  listed_.clear();
   return kResultOk;
 }
 

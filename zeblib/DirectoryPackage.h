@@ -7,13 +7,19 @@
 //
 // The writer lands every change at once: there is nothing to commit and
 // nothing Abort can undo. An entry's modification time is applied when its
-// output stream is released, after the data is written.
+// output stream is released, after the data is written. It refuses a name
+// that matches one it wrote before, or one already in the folder, without
+// regard to case but spelled otherwise (EntryNames.h): every lookup in a job
+// bag would find only one of the two.
 #ifndef ZEBLIB_DIRECTORYPACKAGE_H_
 #define ZEBLIB_DIRECTORYPACKAGE_H_
 
+#include <map>
 #include <optional>
+#include <string>
 
 #include "platform/tqs/TqFile.h"
+#include "zeblib/EntryNames.h"
 #include "zeblib/ExplodeTargets.h"
 #include "zeblib/PackageReader.h"
 #include "zeblib/PackageWriter.h"
@@ -24,7 +30,9 @@ class DirectoryPackageReader : public PackageReader {
  public:
   // The folder need not exist; kResultCannotResolve when the URI names no file.
   Result Open(const URI& uri) override;
-  // Files only, depth first, in listing order; hidden files included.
+  // Files only, depth first, in listing order; hidden files included, but
+  // not the library's own temporary files (".name.zeb-XXXXXX", and the
+  // ".Manifest.fvjb.<pid>.<n>" of earlier versions) that a crash left.
   void Enumerate(Enumerator& enumerator) const override;
   SmartPtr<InputStream> OpenInputStream(const vendra::tqs::TqPath& path) override;
   // kResultEntryNotFound for a missing file. Type and creator are 0 when the
@@ -49,7 +57,8 @@ class DirectoryPackageWriter : public PackageWriter {
   // kResultFailed when a folder is already held (also after a Create that
   // failed). The folder is not made here, and the mime type is not used.
   Result Create(const URI& uri, const vendra::tqs::TqString& mimeType) override;
-  // Compression is not used. Null without a folder or for a bad path.
+  // Compression is not used. Null without a folder, for a bad path, and for
+  // a name that clashes with one written before or one in the folder.
   SmartPtr<OutputStream> OpenOutputStream(const vendra::tqs::TqPath& path, bool compress,
                                           const EntryInfo* info) override;
   void Abort() override {}
@@ -59,8 +68,15 @@ class DirectoryPackageWriter : public PackageWriter {
   Result Commit() override;
 
  private:
+  // False when `path`, or a folder on its way, is in the folder on the disk
+  // under another spelling that matches it without regard to case.
+  bool ClashesOnDisk(const vendra::tqs::TqPath& path);
+
   std::optional<vendra::tqs::TqFile> folder_;
   DestinationGuard guard_{vendra::tqs::TqFile()};  // for folder_
+  EntryNameSet written_;
+  // Each folder is listed once: the names in it, keyed without regard to case.
+  std::map<std::string, EntryNameSet> listed_;
 };
 
 }  // namespace zeblib

@@ -1,5 +1,7 @@
 #include "zeblib/ExplodePackage.h"
 
+#include "platform/tqs/CoreFileUtils.h"
+#include "zeblib/EntryNames.h"
 #include "zeblib/ExplodeTargets.h"
 #include "zeblib/JobBagImpl.h"
 #include "zeblib/PackageUtils.h"
@@ -14,8 +16,8 @@ using vendra::tqs::TqString;
 
 namespace {
 
+using vendra::tqs::CoreFileUtils;
 using vendra::tqs::kTqPathSlash;
-using vendra::tqs::TqOSTypeAttribute;
 using vendra::tqs::TqTimeAttribute;
 
 struct ExplodeWalk {
@@ -45,13 +47,31 @@ bool NewReference(const TqFile& top, const TqFile& target, TqString& reference) 
   return true;
 }
 
+// Writes the entry's data at `target` whole or not at all, so that a copy cut
+// short (damaged data, a full disk) leaves no damaged file under the entry's
+// name. A new file is written in place and removed again when it cannot be
+// finished; a file that is replaced is written beside it first and renamed
+// over it, so it stays as it was on failure.
 Result CopyEntryToFile(JobBagPackage* package, const TqPath& entry, const TqFile& target) {
-  // The entry first: a read that cannot start must not truncate the target.
+  // The entry first: a read that cannot start must not touch the target.
   SmartPtr<InputStream> input = package->OpenInputStream(entry);
   if (!input) return kResultNoStream;
-  SmartPtr<OutputStream> output = OpenFileForWritingNoFollow(target);
-  if (!output) return kResultNoStream;
-  return CopyStream(input.Get(), output.Get(), kFileCopyBlockSize);
+  if (!target.HasParentPath() || !TqFile(target.GetParentPath()).MakeDirectory(true)) return kResultNoStream;
+  const bool replacing = target.Exists();
+  TqFile written = target;
+  if (replacing && !CoreFileUtils::CreateTempFileBeside(target, written)) return kResultNoStream;
+  Result result = kResultNoStream;
+  bool opened = false;
+  if (SmartPtr<OutputStream> output = OpenFileForWritingNoFollow(written)) {
+    opened = true;
+    result = CopyStream(input.Get(), output.Get(), kFileCopyBlockSize);
+  }  // the file is closed here
+  if (result.IsOk() && replacing &&
+      !CoreFileUtils::MoveIntoPlace(written, target, vendra::tqs::TqNewFileMode::kUmask)) {
+    result = kResultIOError;
+  }
+  if (result.Failed() && (opened || replacing)) static_cast<void>(written.Delete());  // best effort
+  return result;
 }
 
 Result ExplodeLevel(ExplodeWalk& walk, const TqFile& dest, const TqPath& folder);
@@ -97,8 +117,7 @@ Result ExplodeFile(ExplodeWalk& walk, const TqPath& entry, TqFile target, bool s
   if (Result copied = CopyEntryToFile(walk.package, entry, target); copied.Failed()) return copied;
   // Time 0 means unknown; stamping it would date the file 1601.
   if (info.time != 0) target.SetAttribute(TqTimeAttribute::kModified, info.time);
-  target.SetAttribute(TqOSTypeAttribute::kType, info.type);
-  target.SetAttribute(TqOSTypeAttribute::kCreator, info.creator);
+  target.SetAttributes(info.creator, info.type);
   if (!moved || !isAsset || shadowLevel) return kResultOk;
   TqString reference;
   if (!NewReference(walk.top, target, reference)) return kResultCannotResolve;
@@ -140,9 +159,13 @@ struct CopyWalk {
   const TqFile* destFolder;
   DestinationGuard guard;
   bool refused = false;
+  EntryNameSet copied{};
 };
 
 Result CopyFile(CopyWalk& walk, const TqPath& entry) {
+  // Two names that differ only in case would leave one entry that both
+  // lookups find.
+  if (!walk.copied.Add(entry)) return kResultInvalidArgument;
   EntryInfo info;
   if (walk.source->GetEntryInfo(entry, &info).Failed()) info.time = 0;
   SmartPtr<InputStream> input = walk.source->OpenInputStream(entry);
@@ -183,20 +206,25 @@ Result CopyLevel(CopyWalk& walk, const TqPath& folder) {
 Result ExplodePackage(JobBagPackage* package, const TqFile& dest, ExplodeLocationResolver* locationResolver,
                       ExplodeConflictResolver* conflictResolver) {
   if (!package) return kResultFailed;
-  SmartPtr<JobBagImpl> source;
+  // The exploded job bag stays in memory until every entry is whole: only
+  // then does its manifest make the folder a job bag.
+  SmartPtr<JobBagImpl> exploded;
   if (SmartPtr<InputStream> manifest = package->OpenInputStream(GetDefaultManifestPath())) {
-    source = JobBagImpl::FromManifestStream(manifest.Get());
+    exploded = JobBagImpl::FromManifestStream(manifest.Get());
   }
+  if (!exploded) exploded = JobBagImpl::CreateEmpty();
   TqFile manifestFile(dest.GetPath() + GetDefaultManifestPath());
   URI uri;
-  if (!URI::FromFile(manifestFile, uri) || !DestinationGuard::IsPlainFileOrMissing(manifestFile)) {
+  if (!exploded || !URI::FromFile(manifestFile, uri) || !DestinationGuard::IsPlainFileOrMissing(manifestFile)) {
     return kResultFailed;
   }
-  SmartPtr<JobBag> exploded = source ? source->CopyTo(&uri) : JobBag::Create(uri, 0);
-  // CopyTo hands back a copy even when its manifest could not be written.
-  URI written;
-  if (!exploded || !exploded->GetLocation(&written, nullptr) || !manifestFile.Exists()) return kResultFailed;
-  return ExplodePackageEntries(package, dest, TqPath(), exploded.Get(), locationResolver, conflictResolver);
+  Result result =
+      ExplodePackageEntries(package, dest, TqPath(), exploded.Get(), locationResolver, conflictResolver);
+  if (result.Failed()) return result;
+  // Entries whose names the tree left out are missing from the folder.
+  if (package->LeavesEntriesOut()) return kResultFailed;
+  // CopyTo writes the manifest whole or not at all.
+  return exploded->CopyTo(&uri) ? kResultOk : kResultFailed;
 }
 
 Result ExplodePackageEntries(JobBagPackage* package, const TqFile& dest, const TqPath& folder, JobBag* jobBag,
@@ -230,6 +258,7 @@ Result CopyPackage(JobBagPackage* source, const TqPath& skip, PackageUpdater* de
 Result CopyPackageEntries(JobBagPackage* source, const TqPath& folder, const TqPath& skip, PackageUpdater* dest,
                           PathSetNoCase* used, const TqFile* destFolder) {
   if (!source || !dest) return kResultFailed;
+  if (source->GetNameClash().Size() != 0) return kResultInvalidArgument;
   CopyWalk walk{source, skip, dest, used, destFolder, DestinationGuard(destFolder ? *destFolder : TqFile())};
   if (destFolder) {
     destFolder->MakeDirectory(true);

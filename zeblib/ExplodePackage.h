@@ -3,10 +3,14 @@
 // package writer.
 //
 // Both stop at the first entry that fails and return its Result; what was
-// written before stays. Entry names are outside input: a name that could
-// leave the destination folder, or a target that is a link, is never written.
-// Such an entry is skipped, every good entry is still written, and the walk
-// then reports kResultFailed.
+// written before stays, but an entry that fails (damaged data, a full disk)
+// leaves no file under its name, and an exploded folder gets its manifest
+// only once every other entry is whole: a failed explode never leaves a
+// folder that opens as a job bag. Entry names are outside input: a name that
+// could leave the destination folder, or a target that is a link, is never
+// written. Such an entry is skipped, every good entry is still written, and
+// the walk then reports kResultFailed; so does an explode of a package whose
+// tree left entries out (JobBagPackage::LeavesEntriesOut).
 #ifndef ZEBLIB_EXPLODEPACKAGE_H_
 #define ZEBLIB_EXPLODEPACKAGE_H_
 
@@ -21,9 +25,13 @@
 
 namespace zeblib {
 
-// Writes the package's manifest (or a new, empty one when it does not read)
-// as dest/Manifest.fvjb, then explodes every other file entry below `dest`.
-// kResultCancelled when the conflict resolver says stop.
+// Explodes every file entry but the manifest below `dest`, then writes the
+// package's manifest (or a new, empty one when it does not read), with the
+// references of moved assets changed, as dest/Manifest.fvjb. No manifest is
+// written when anything fails: kResultCancelled when the conflict resolver
+// says stop. Folders whose names differ only in case explode into one; of
+// two files whose names do, the tree lists the first, so the explode fails
+// once it has written the rest.
 Result ExplodePackage(JobBagPackage* package, const vendra::tqs::TqFile& dest,
                       ExplodeLocationResolver* locationResolver, ExplodeConflictResolver* conflictResolver);
 
@@ -39,7 +47,9 @@ Result ExplodePackageEntries(JobBagPackage* package, const vendra::tqs::TqFile& 
 bool IsManifestOrShadowEntry(JobBagPackage* package, const vendra::tqs::TqPath& path);
 
 // Copies every file entry except `skip` (empty: the default manifest path)
-// into `dest`, recording the copied paths in `used` when given. When `dest`
+// into `dest`, recording the copied paths in `used` when given.
+// kResultInvalidArgument for a package holding names that differ only in
+// case, which `dest` could not hold apart. When `dest`
 // writes into a folder, give it as `destFolder`: entries that would land on
 // a link or outside it are then skipped and reported.
 Result CopyPackage(JobBagPackage* source, const vendra::tqs::TqPath& skip, PackageUpdater* dest, PathSetNoCase* used,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/tqs/CoreFileUtils.h"
+#include "zeblib/EntryNames.h"
 #include "zeblib/ExplodePackage.h"
 #include "zeblib/ExplodeTargets.h"
 #include "zeblib/JobBag.h"
@@ -67,13 +68,15 @@ TqPath ExternalPath(const TqString& name) {
 
 // "external/<name>", made unique without regard to case, then offered to the
 // resolver; answers that are empty, in use or could leave the package are
-// asked again.
+// asked again. A folder "External" already in the package is joined under
+// its own spelling: beside it, "external" would be a second folder that
+// lookups cannot tell from it.
 TqPath ChooseEntryPath(const TqFile& file, const TqString& id, const URI& asset, PathSetNoCase& used,
-                       PackageLocationResolver* resolver) {
+                       EntryNameSet& names, PackageLocationResolver* resolver) {
   TqPathComponent name = file.GetName();
-  TqPath proposal = ExternalPath(name.Get());
-  for (int counter = 2; used.count(proposal) != 0; ++counter) {
-    proposal = ExternalPath(NumberedName(name, counter));
+  TqPath proposal = names.SpelledAsTaken(ExternalPath(name.Get()));
+  for (int counter = 2; used.count(proposal) != 0 || names.ClashOf(proposal).Size() != 0; ++counter) {
+    proposal = names.SpelledAsTaken(ExternalPath(NumberedName(name, counter)));
   }
   int32_t status = kPackageLocationFirst;
   for (int asked = 0; resolver && asked < kMaxResolverQuestions; ++asked) {
@@ -81,8 +84,8 @@ TqPath ChooseEntryPath(const TqFile& file, const TqString& id, const URI& asset,
     if (!resolver->ResolveLocation(status, id, asset, proposal, out)) break;
     if (out.IsEmpty()) {
       status = kPackageLocationEmpty;
-    } else if (used.count(out) != 0 || IsDefaultManifestPath(out) || !IsSafeEntryPath(out) ||
-               !IsValidPackagePath(out)) {
+    } else if (used.count(out) != 0 || names.ClashOf(out).Size() != 0 || IsDefaultManifestPath(out) ||
+               !IsSafeEntryPath(out) || !IsValidPackagePath(out)) {
       status = kPackageLocationInUse;
     } else {
       proposal = out;
@@ -90,6 +93,7 @@ TqPath ChooseEntryPath(const TqFile& file, const TqString& id, const URI& asset,
     }
   }
   used.insert(proposal);
+  static_cast<void>(names.Add(proposal));  // free of clashes: checked above
   return proposal;
 }
 
@@ -100,6 +104,7 @@ struct PackageWalk {
   const TqFile* destFolder;  // set when the package is written into a folder
   PackageLocationResolver* resolver;
   PathSetNoCase used;
+  EntryNameSet names;     // `used` with the folders' spellings, for the collected names
   SmartPtr<JobBag> copy;  // made on the first collected asset; its manifest is written
   DestinationGuard guard{TqFile()};
 };
@@ -118,7 +123,7 @@ Result CollectAsset(PackageWalk& walk, uint32_t index) {
   // would never end, and a link could lead anywhere.
   if (!IsRegularFile(file)) return kResultIOError;
   if (!walk.copy && !(walk.copy = walk.jobBag->CopyTo(nullptr))) return kResultFailed;
-  TqPath entry = ChooseEntryPath(file, id, uri, walk.used, walk.resolver);
+  TqPath entry = ChooseEntryPath(file, id, uri, walk.used, walk.names, walk.resolver);
   if (walk.destFolder && !walk.guard.AdmitsFile(TqFile(walk.destFolder->GetPath() + entry))) return kResultFailed;
   if (Result removed = walk.copy->RemoveAssetById(id, false); removed.Failed()) return removed;
   if (Result added = walk.copy->AddAsset(id, entry.GetPath(kTqPathSlash), false, TqString(), nullptr);
@@ -143,6 +148,7 @@ Result WritePackage(PackageWalk& walk, const PackageOptions& options) {
     if (copied.Failed()) return copied;
   }
   if (options.collectExternalAssets) {
+    for (const TqPath& copied : walk.used) static_cast<void>(walk.names.Add(copied));
     if (walk.destFolder) {
       walk.destFolder->MakeDirectory(true);
       walk.guard = DestinationGuard(*walk.destFolder);
@@ -221,12 +227,14 @@ Result JobBagCacheManagerImpl::Package(JobBag* jobBag, const URI& destination, c
     if (OverlapsSource(jobBag, destFolder)) return kResultInvalidArgument;
   }
   if (Result created = writer->Create(target, options.mimeType); created.Failed()) return created;
-  PackageWalk walk{jobBag, jobBag->GetPackage(), writer.get(), options.ucf ? nullptr : &destFolder, resolver, {}, {}};
+  PackageWalk walk{jobBag, jobBag->GetPackage(), writer.get(), options.ucf ? nullptr : &destFolder, resolver, {}, {}, {}};
   Result written = WritePackage(walk, options);
   writer.reset();
   if (written.Failed()) return written;
   if (options.ucf) {
-    if (MoveFileURI(target, destination).Failed()) return kResultFailed;
+    // The package lands with the permissions a new file gets (or those of
+    // the file it replaces), not the private ones of its temporary file.
+    if (MoveTempFileIntoPlace(target, destination).Failed()) return kResultFailed;
     removeTemp.Commit();
   }
   return FinishPackage(jobBag, destination, options);

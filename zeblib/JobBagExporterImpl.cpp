@@ -104,8 +104,14 @@ Result JobBagExporterImpl::AddFile(const TqString& id, const TqPath& path, const
     return kResultInvalidArgument;
   }
   if (Result released = ReleasePending(); released.Failed()) return released;
+  // A second name that differs from one already added only in case would
+  // shadow it in every lookup.
+  if (!names_.Add(path)) return kResultInvalidArgument;
   stream = writer_->OpenOutputStream(path, compress, nullptr);
-  if (!stream) return kResultNoStream;
+  if (!stream) {
+    names_.Remove(path);
+    return kResultNoStream;
+  }
   pending_ = stream;
   if (!registerAsset) return kResultOk;
   return job_bag_->AddAsset(id, path.GetPath(kTqPathSlash), false, userCategory, nullptr);
@@ -153,7 +159,7 @@ Result JobBagExporterImpl::Deliver() {
   if (destination_) {
     URI temp;
     if (!URI::FromFile(*temp_file_, temp)) return kResultCannotResolve;
-    return MoveFileURI(temp, *destination_);
+    return MoveTempFileIntoPlace(temp, *destination_);
   }
   return kResultOk;
 }
@@ -169,6 +175,7 @@ void JobBagExporterImpl::Reset() {
   temp_file_.reset();
   destination_.reset();
   manifest_path_ = GetDefaultManifestPath();
+  names_.Clear();
 }
 
 }  // namespace zeblib

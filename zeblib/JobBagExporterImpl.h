@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/tqs/TqFile.h"
+#include "zeblib/EntryNames.h"
 #include "zeblib/JobBagExporter.h"
 #include "zeblib/JobBagImpl.h"
 #include "zeblib/PackageWriter.h"
@@ -52,6 +53,7 @@ class JobBagExporterImpl : public JobBagExporter {
   std::optional<URI> destination_;    // ZIP form: where the archive goes on commit
   SmartPtr<OutputStream> temp_stream_;  // nested: the writer's stream on the temporary file
   SmartPtr<OutputStream> outer_entry_;  // nested: the entry that receives the archive
+  EntryNameSet names_;                  // the entry paths added so far
 };
 
 }  // namespace zeblib

@@ -443,7 +443,14 @@ SmartPtr<JobBag> JobBagImpl::CopyTo(const URI* destination) const {
   copy->open_actions_ = open_actions_;
   copy->role_ = role_;
   if (destination == nullptr) return copy;
-  {
+  // A manifest cut short would leave a folder that no longer opens, or one
+  // that opens with half its assets.
+  if (TqFile file; destination->ToFile(file)) {
+    if (!file.HasParentPath() || !TqFile(file.GetParentPath()).MakeDirectory(true) ||
+        ReplaceManifestFile(*copy, file, true).Failed()) {
+      return nullptr;
+    }
+  } else {
     SmartPtr<OutputStream> stream = CreateOutputStreamForURI(*destination);
     if (!stream || WriteManifest(copy.Get(), stream.Get()).Failed()) return nullptr;
   }

@@ -54,6 +54,15 @@ class JobBagPackage : public RefCountedObject {
   // Why the last read (OpenInputStream, GetEntryInfo) or the last reopen
   // after a commit failed, in words for the user; empty when it did not.
   virtual std::string LastError() const { return std::string(); }
+  // The first entry path whose name (or one of its folders) the tree could
+  // not keep apart from another one that differs from it only in case; empty
+  // when there is none. The tree shows one of the two, so a copy of such a
+  // package would lose the other.
+  virtual vendra::tqs::TqPath GetNameClash() const { return vendra::tqs::TqPath(); }
+  // Whether the tree leaves entries of the package out: names that are not
+  // usable as paths below a folder or are nested too deep, and a second
+  // file name that differs from the first only in case.
+  virtual bool LeavesEntriesOut() const { return false; }
 };
 
 }  // namespace zeblib

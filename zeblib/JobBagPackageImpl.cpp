@@ -42,6 +42,8 @@ Result JobBagPackageImpl::OpenReader() {
 void JobBagPackageImpl::RebuildTree() {
   root_.children.clear();
   root_.index.clear();
+  name_clash_ = TqPath();
+  leaves_entries_out_ = false;
   if (!reader_) return;
   PackageEnumerator enumerator(*this);
   try {
@@ -52,7 +54,7 @@ void JobBagPackageImpl::RebuildTree() {
 }
 
 JobBagPackageImpl::Node* JobBagPackageImpl::FindChild(const Node& node, const TqString& name) {
-  auto found = node.index.find(name);
+  auto found = node.index.find(FoldNoCase(name));
   return found == node.index.end() ? nullptr : found->second;
 }
 

@@ -22,8 +22,9 @@ class JobBagPackager : public RefCountedObject {
  public:
   // Opens the entry at `path` (relative, "/" separated) and, with
   // `registerAsset`, lists it as an asset. kResultNotUpdating before Begin;
-  // kResultInvalidArgument for a path that is invalid, absolute or names the
-  // manifest; kResultDuplicateId for an id in use, `stream` still handed out.
+  // kResultInvalidArgument for a path that is invalid, absolute, names the
+  // manifest, or matches a path added before (or its folder) without regard
+  // to case; kResultDuplicateId for an id in use, `stream` still handed out.
   virtual Result AddFile(const vendra::tqs::TqString& id, const vendra::tqs::TqPath& path,
                          const vendra::tqs::TqString& userCategory, bool compress, bool registerAsset,
                          SmartPtr<OutputStream>& stream) = 0;

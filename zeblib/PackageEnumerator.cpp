@@ -8,8 +8,13 @@ namespace zeblib {
 
 using vendra::tqs::TqPath;
 
+void PackageEnumerator::OnLeftOut(const TqPath&) { package_.leaves_entries_out_ = true; }
+
 bool PackageEnumerator::OnEntry(const TqPath& path) {
-  if (path.Size() > kMaxEntryDepth || !IsUsableEntryPath(path)) return true;
+  if (path.Size() > kMaxEntryDepth || !IsUsableEntryPath(path)) {
+    OnLeftOut(path);
+    return true;
+  }
   JobBagPackageImpl::Node* node = &package_.root_;
   for (const vendra::tqs::TqPathComponent& component : path) {
     JobBagPackageImpl::Node* next = JobBagPackageImpl::FindChild(*node, component.Get());
@@ -18,15 +23,20 @@ bool PackageEnumerator::OnEntry(const TqPath& path) {
       child->name = component.Get();
       child->parent = node;
       next = child.get();
-      node->index.emplace(next->name, next);
+      node->index.emplace(FoldNoCase(next->name), next);
       node->children.push_back(std::move(child));
+    } else if (!(next->name == component.Get()) && package_.name_clash_.Size() == 0) {
+      package_.name_clash_ = path;
     }
     node = next;
   }
-  // Of names that differ only in case, the first is the one the tree lists.
+  // Of names that differ only in case, the first is the one the tree lists;
+  // the other is left out.
   if (!node->has_entry) {
     node->entry = path;
     node->has_entry = true;
+  } else {
+    package_.leaves_entries_out_ = true;
   }
   return true;
 }

@@ -29,6 +29,10 @@ class PackageReader {
     // True asks for more. The ZIP form stops at the first false; the folder
     // and UCF forms ignore the answer.
     virtual bool OnEntry(const vendra::tqs::TqPath& path) = 0;
+    // An entry the reader does not hand on because its name cannot be used
+    // as a path below a folder ("../x", "/abs"): so that a caller who copies
+    // the package can tell that the copy is not whole.
+    virtual void OnLeftOut(const vendra::tqs::TqPath& path) { static_cast<void>(path); }
   };
 
   PackageReader() = default;

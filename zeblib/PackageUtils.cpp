@@ -90,6 +90,13 @@ Result MoveFileURI(const URI& source, const URI& destination) {
   return CoreFileUtils::MoveFileW(from, to, false) ? kResultOk : kResultFailed;
 }
 
+Result MoveTempFileIntoPlace(const URI& temp, const URI& destination) {
+  TqFile from;
+  TqFile to;
+  if (!temp.ToFile(from) || !destination.ToFile(to)) return kResultFailed;
+  return CoreFileUtils::MoveIntoPlace(from, to, vendra::tqs::TqNewFileMode::kUmask) ? kResultOk : kResultFailed;
+}
+
 TqPath GetDefaultManifestPath() { return TqPath(TqString("Manifest.fvjb"), kTqPathSlash); }
 
 bool IsDefaultManifestPath(const TqPath& path) {

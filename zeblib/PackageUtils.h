@@ -47,6 +47,10 @@ bool CreateTempFile(vendra::tqs::TqFile& out);
 // Moves the file of one "file" URI onto another, replacing it. kResultFailed
 // when either URI names no file or the move fails.
 Result MoveFileURI(const URI& source, const URI& destination);
+// Moves a finished private temporary file onto the file it was made for,
+// which keeps the permissions it had, or gets those the user's umask gives
+// a new file (CoreFileUtils::MoveIntoPlace). kResultFailed as MoveFileURI.
+Result MoveTempFileIntoPlace(const URI& temp, const URI& destination);
 // "Manifest.fvjb", relative.
 vendra::tqs::TqPath GetDefaultManifestPath();
 // The default manifest path in any letter case: on a disk that ignores case,

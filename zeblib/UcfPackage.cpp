@@ -157,7 +157,11 @@ void UcfPackageReader::Enumerate(Enumerator& enumerator) const {
     const std::string name = entries->GetEntry()->GetName();
     if (IsHiddenEntryName(name)) continue;
     const TqPath path = vendra::tqs::CorePathUtils::UTF8ToTqPath(name);
-    if (IsUsableEntryPath(path)) enumerator.OnEntry(path);
+    if (IsUsableEntryPath(path)) {
+      enumerator.OnEntry(path);
+    } else {
+      enumerator.OnLeftOut(path);
+    }
   }
 }
 
@@ -253,8 +257,14 @@ Result UcfPackageWriter::Create(const URI& uri, const vendra::tqs::TqString& mim
 }
 
 SmartPtr<OutputStream> UcfPackageWriter::OpenOutputStream(const TqPath& path, bool, const EntryInfo* info) {
+  if (package_ == nullptr || !names_.Add(path)) return nullptr;
+  SmartPtr<OutputStream> stream = OpenEntryStream(path, info);
+  if (!stream) names_.Remove(path);
+  return stream;
+}
+
+SmartPtr<OutputStream> UcfPackageWriter::OpenEntryStream(const TqPath& path, const EntryInfo* info) {
   try {
-    if (package_ == nullptr) return nullptr;
     std::shared_ptr<pkg::IPkgFile> file = package_->GetFile(PathToPackagePath(path), false);
     if (file == nullptr) return nullptr;
     if (info != nullptr) {
@@ -281,6 +291,7 @@ Result UcfPackageWriter::RemoveEntry(const TqPath& path) {
     const std::string name = PathToPackagePath(path);
     if (name.empty() || package_->GetEntryType(name) != pkg::kPkgEntryFile) return kResultEntryNotFound;
     package_->GetFile(name, true)->Remove();
+    names_.Remove(path);
     return kResultOk;
   } catch (const std::exception&) {
     return kResultFailed;

@@ -22,6 +22,7 @@
 
 #include "pkg/IPackage.h"
 #include "pkg/IPkgStream.h"
+#include "zeblib/EntryNames.h"
 #include "zeblib/PackageReader.h"
 #include "zeblib/PackageWriter.h"
 #include "zeblib/URI.h"
@@ -94,7 +95,9 @@ class UcfPackageWriter : public PackageWriter {
   Result Create(const URI& uri, const vendra::tqs::TqString& mimeType) override;
   // The package library chooses the compression; `compress` is not used. An
   // entry time that DOS cannot hold is written as the nearest one it can; the
-  // type and creator are written only when both are non-zero.
+  // type and creator are written only when both are non-zero. Null for a
+  // path that matches one written before without regard to case
+  // (EntryNames.h): the reader would find only one of them.
   SmartPtr<OutputStream> OpenOutputStream(const vendra::tqs::TqPath& path, bool compress, const EntryInfo* info) override;
   // Nothing to undo: a package that is not committed is never complete.
   void Abort() override {}
@@ -105,10 +108,12 @@ class UcfPackageWriter : public PackageWriter {
 
  private:
   static void AbortPackage(pkg::IPackage& package);
+  SmartPtr<OutputStream> OpenEntryStream(const vendra::tqs::TqPath& path, const EntryInfo* info);
 
   std::shared_ptr<pkg::IPackage> package_;
   // Shared with the entry streams, which may outlive the writer.
   std::shared_ptr<bool> entry_failed_ = std::make_shared<bool>(false);
+  EntryNameSet names_;
 };
 
 // The entry name of a path: its platform text as UTF-8, "\" turned into "/".

@@ -23,9 +23,8 @@ namespace {
 // The part the writer and the updater share: each is a thin layer over an
 // archive writer that turns the engine's exceptions into results.
 
-SmartPtr<OutputStream> AddEntry(IZipFileWriter* archive, const TqPath& path, bool compress,
-                                const EntryInfo* info) {
-  if (archive == nullptr || !IsUsableEntryPath(path)) return nullptr;
+SmartPtr<OutputStream> AddArchiveEntry(IZipFileWriter* archive, const TqPath& path, bool compress,
+                                       const EntryInfo* info) {
   // The engine drops a drive letter ("x:a.txt" becomes "a.txt"): the name
   // checked must be the one stored.
   const std::string name = ZipEntryNameOf(path);
@@ -40,6 +39,15 @@ SmartPtr<OutputStream> AddEntry(IZipFileWriter* archive, const TqPath& path, boo
   } catch (const std::exception&) {
     return nullptr;
   }
+}
+
+// An entry under a name that no entry written before matches.
+SmartPtr<OutputStream> AddEntry(IZipFileWriter* archive, EntryNameSet& names, const TqPath& path, bool compress,
+                                const EntryInfo* info) {
+  if (archive == nullptr || !IsUsableEntryPath(path) || !names.Add(path)) return nullptr;
+  SmartPtr<OutputStream> stream = AddArchiveEntry(archive, path, compress, info);
+  if (!stream) names.Remove(path);
+  return stream;
 }
 
 void AbortArchive(IZipFileWriter* archive) {
@@ -88,13 +96,15 @@ Result ZipPackageWriter::Start(OutputStream* stream, const vendra::tqs::TqString
 
 SmartPtr<OutputStream> ZipPackageWriter::OpenOutputStream(const TqPath& path, bool compress,
                                                           const EntryInfo* info) {
-  return AddEntry(archive_.Get(), path, compress, info);
+  return AddEntry(archive_.Get(), names_, path, compress, info);
 }
 
 void ZipPackageWriter::Abort() { AbortArchive(archive_.Get()); }
 
 Result ZipPackageWriter::RemoveEntry(const TqPath& path) {
-  return RemoveArchiveEntry(archive_.Get(), path);
+  Result removed = RemoveArchiveEntry(archive_.Get(), path);
+  if (removed.IsOk()) names_.Remove(path);
+  return removed;
 }
 
 Result ZipPackageWriter::Commit() { return archive_ ? FinishArchive(*archive_) : kResultFailed; }
@@ -114,7 +124,7 @@ ZipPackageUpdater::~ZipPackageUpdater() {
 
 SmartPtr<OutputStream> ZipPackageUpdater::OpenOutputStream(const TqPath& path, bool compress,
                                                            const EntryInfo* info) {
-  return AddEntry(clone_.Get(), path, compress, info);
+  return AddEntry(clone_.Get(), names_, path, compress, info);
 }
 
 void ZipPackageUpdater::Abort() {
@@ -125,7 +135,9 @@ void ZipPackageUpdater::Abort() {
 }
 
 Result ZipPackageUpdater::RemoveEntry(const TqPath& path) {
-  return RemoveArchiveEntry(clone_.Get(), path);
+  Result removed = RemoveArchiveEntry(clone_.Get(), path);
+  if (removed.IsOk()) names_.Remove(path);
+  return removed;
 }
 
 Result ZipPackageUpdater::Commit() {

@@ -20,6 +20,7 @@
 
 #include "platform/tqs/TqFile.h"
 #include "platform/tqs/TqString.h"
+#include "zeblib/EntryNames.h"
 #include "zeblib/PackageWriter.h"
 #include "zeblib/ZipFileWriter.h"
 
@@ -36,7 +37,7 @@ class ZipPackageWriter : public PackageWriter {
   // keeps its own reference until Commit.
   Result Start(OutputStream* stream, const vendra::tqs::TqString& mimeType);
   // Deflated when `compress`, else stored. Null for a path that is not
-  // usable, or while another entry's stream is alive.
+  // usable or was written before, or while another entry's stream is alive.
   SmartPtr<OutputStream> OpenOutputStream(const vendra::tqs::TqPath& path, bool compress,
                                           const EntryInfo* info) override;
   void Abort() override;
@@ -48,6 +49,7 @@ class ZipPackageWriter : public PackageWriter {
 
  private:
   SmartPtr<IZipFileWriter> archive_;
+  EntryNameSet names_;
 };
 
 class ZipPackageUpdater : public PackageUpdater {
@@ -72,6 +74,7 @@ class ZipPackageUpdater : public PackageUpdater {
   vendra::tqs::TqFile temp_;
   SmartPtr<IZipFileWriter> clone_;
   URI package_;
+  EntryNameSet names_;  // written in this update; they replace the old entries of their names
 };
 
 }  // namespace zeblib

@@ -58,7 +58,14 @@ ZipPackage::ZipPackage(IPkgFileSystem* file_system, std::shared_ptr<IPkgFSFileNa
                        uint32_t mode, IPkgClientOptions* options, IXMLParser* parser)
     : BasePackage(file_system, std::move(name), mode, options, parser) {}
 
-ZipPackage::~ZipPackage() { DetachEntries(); }
+ZipPackage::~ZipPackage() {
+  DetachEntries();
+  try {
+    RemoveSeparateTemp();
+  } catch (...) {
+    // Destruction never throws; at worst the file beside the target stays.
+  }
+}
 
 void ZipPackage::DetachEntries() {
   for (auto& [name, entry] : entries_) entry->Detach();
@@ -417,10 +424,41 @@ void ZipPackage::BeginUpdateToFile(const std::shared_ptr<IPkgFSFileName>& name, 
   // Opening the package's own file for writing would truncate it while it
   // is still being read.
   if (IsPackageFileName(name)) ThrowPackageError(kErrBadArgument);
-  update_target_ = file_system_->OpenFile(name, mode);
+  std::shared_ptr<IPkgFSFile> target;
+  try {
+    target = file_system_->CreateFileBeside(name);
+  } catch (const PackageException& e) {
+    if (e.GetErrorCode() != kErrNotImplemented) throw;
+  }
+  if (target != nullptr) {
+    separate_name_ = name;
+    separate_temp_ = target->GetFileName();
+  } else {
+    target = file_system_->OpenFile(name, mode);
+  }
+  update_target_ = std::move(target);
   update_mode_ = mode;
   separate_target_ = true;
   BeginRewrite();
+}
+
+void ZipPackage::MoveSeparateTargetIntoPlace() {
+  if (separate_temp_ == nullptr) return;
+  update_target_->Flush();
+  update_target_->Close();
+  file_system_->MoveIntoPlace(separate_temp_, separate_name_);
+  separate_temp_.reset();
+  // The package goes on in its new file, which already holds all it wrote.
+  update_target_ = file_system_->ReopenFile(separate_name_, kPkgOpenReadWrite);
+  separate_name_.reset();
+}
+
+void ZipPackage::RemoveSeparateTemp() {
+  if (separate_temp_ == nullptr) return;
+  update_target_.reset();  // closes it
+  file_system_->RemoveFile(separate_temp_);
+  separate_temp_.reset();
+  separate_name_.reset();
 }
 
 void ZipPackage::BeginUpdateToPath(const std::string& path, uint32_t mode) {
@@ -551,7 +589,10 @@ void ZipPackage::CommitUpdate() {
     target_written_ = true;
   }
   const bool write = target_written_ && update_target_ != nullptr;
-  if (write) WriteDirectory();
+  if (write) {
+    WriteDirectory();
+    MoveSeparateTargetIntoPlace();
+  }
   in_update_ = false;
   if (properties_.IsSnapshotTaken()) properties_.CommitUpdate();
   if (write) {
@@ -591,6 +632,7 @@ void ZipPackage::AcceptCommit() {
 // Nothing reached the target: the package stays as it was, and entries
 // forget the records the update had prepared for them.
 void ZipPackage::DropUpdate() {
+  RemoveSeparateTemp();
   for (auto& [name, entry] : entries_) entry->DiscardUpdate();
   for (auto& entry : pending_) entry->DiscardUpdate();
   update_list_.clear();
@@ -626,6 +668,7 @@ void ZipPackage::AbortUpdate() {
   in_update_ = false;
   separate_target_ = false;
   CutBackToBaseEnd();
+  RemoveSeparateTemp();
   for (const auto& entry : update_list_) {
     if (IsPending(entry.get())) continue;
     auto found = entries_.find(entry->Name());
@@ -675,8 +718,12 @@ void ZipPackage::DoClose() {
       }
     }
   }
-  // The update stays as it is, but its bytes leave the package's own file.
-  if (in_update_) CutBackToBaseEnd();
+  // The update stays as it is, but its bytes leave the package's own file,
+  // and the file it wrote beside another goes.
+  if (in_update_) {
+    CutBackToBaseEnd();
+    RemoveSeparateTemp();
+  }
   open_ = false;
   std::shared_ptr<IPkgFSFile> file = std::move(package_file_);
   package_file_.reset();

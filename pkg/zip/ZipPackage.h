@@ -7,7 +7,12 @@
 // file), each written once; CommitUpdate then appends the central directory
 // and makes it current, AbortUpdate drops what the update did and keeps the
 // pending changes. A failed step leaves the update in progress and the
-// package file with a valid directory; the caller aborts.
+// package file with a valid directory; the caller aborts. An update into
+// another file (and so SaveAs) is written into a private file beside it and
+// renamed onto it only once the commit has written its directory: an abort
+// or a failure leaves no such file, and a file already there untouched.
+// (A file system that cannot make files beside others gets the update
+// written into the file itself.)
 //
 // The conformance option (kPkgOptConformance) asks that "mimetype" be a
 // stored first entry; without it a non-conformant package still opens and
@@ -133,6 +138,8 @@ class ZipPackage : public BasePackage {
   void AcceptCommit();
   void DropUpdate();
   void CutBackToBaseEnd();
+  void MoveSeparateTargetIntoPlace();
+  void RemoveSeparateTemp();
   void DetachEntries();
   bool IsPending(const ZipPkgEntry* entry) const;
   bool IsPackageFileName(const std::shared_ptr<IPkgFSFileName>& name) const;
@@ -141,6 +148,10 @@ class ZipPackage : public BasePackage {
   std::shared_ptr<IPkgDirectory> root_;
   bool in_update_ = false;
   bool separate_target_ = false;
+  // An update into another file: where it goes once committed, and the file
+  // beside it that the update writes until then.
+  std::shared_ptr<IPkgFSFileName> separate_name_;
+  std::shared_ptr<IPkgFSFileName> separate_temp_;
   ZipPkgFile* direct_writer_ = nullptr;  // not owned
   bool target_written_ = false;
   // Every entry made so far, by name (the entry's own, which lives as long).

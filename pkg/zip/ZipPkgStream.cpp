@@ -51,8 +51,11 @@ ZipPkgStreamData::~ZipPkgStreamData() {
   if (deflate_ != nullptr) deflateEnd(deflate_.get());
 }
 
-unsigned char* ZipPkgStreamData::Block() {
-  if (block_ == nullptr) block_ = std::make_unique_for_overwrite<unsigned char[]>(kBlockSize);
+unsigned char* ZipPkgStreamData::Block(size_t wanted) {
+  if (block_ == nullptr) {
+    block_size_ = std::clamp<size_t>(wanted, 1, kBlockSize);
+    block_ = std::make_unique_for_overwrite<unsigned char[]>(block_size_);
+  }
   return block_.get();
 }
 
@@ -144,8 +147,8 @@ size_t ZipPkgStreamData::Fill() {
   z_stream& z = *inflate_;
   if (z.avail_in != 0 || position >= end) return z.avail_in;
   SeekIfPossible(*file, position);
-  const size_t want = static_cast<size_t>(std::min<uint64_t>(end - position, kBlockSize));
-  unsigned char* input = Block();
+  unsigned char* input = Block(static_cast<size_t>(std::min<uint64_t>(end - position, kBlockSize)));
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(end - position, block_size_));
   const size_t got = file->Read(input, static_cast<int32_t>(want));
   if (got == 0) ThrowPackageError(kErrReadingFile);
   position += got;
@@ -212,7 +215,7 @@ size_t ZipPkgStreamData::Write(const char* buffer, size_t n) {
     return n;
   }
   z_stream& z = *deflate_;
-  unsigned char* out = Block();
+  unsigned char* out = Block(kBlockSize);
   size_t left = n;
   const char* next = buffer;
   while (left > 0 && deflate_status_ == Z_OK) {
@@ -222,10 +225,10 @@ size_t ZipPkgStreamData::Write(const char* buffer, size_t n) {
     deflate_took_input_ = true;
     do {
       z.next_out = out;
-      z.avail_out = kBlockSize;
+      z.avail_out = static_cast<uInt>(block_size_);
       deflate_status_ = deflate(&z, Z_NO_FLUSH);
       if (deflate_status_ == Z_BUF_ERROR) deflate_status_ = Z_OK;
-      WriteOut(out, kBlockSize - z.avail_out);
+      WriteOut(out, block_size_ - z.avail_out);
     } while (deflate_status_ == Z_OK && (z.avail_out == 0 || z.avail_in != 0));
     const size_t taken = chunk - z.avail_in;
     next += taken;
@@ -245,14 +248,14 @@ int ZipPkgStreamData::Finish() {
   if (deflate_ != nullptr) {
     z_stream& z = *deflate_;
     if (deflate_status_ == Z_OK && deflate_took_input_) {
-      unsigned char* out = Block();
+      unsigned char* out = Block(kBlockSize);
       z.next_in = nullptr;
       z.avail_in = 0;
       do {
         z.next_out = out;
-        z.avail_out = kBlockSize;
+        z.avail_out = static_cast<uInt>(block_size_);
         deflate_status_ = deflate(&z, Z_FINISH);
-        WriteOut(out, kBlockSize - z.avail_out);
+        WriteOut(out, block_size_ - z.avail_out);
       } while (deflate_status_ == Z_OK);
     }
     int ended = Z_OK;

@@ -85,9 +85,11 @@ class ZipPkgStreamData {
   void Delivered(const char* bytes, size_t n);
   void CheckAtEnd();
 
-  // Made on first use: kBlockSize bytes for compressed input or output.
-  unsigned char* Block();
+  // Made on first use for compressed input or output: `wanted` bytes, at
+  // most kBlockSize, so a small entry's read does not take a whole block.
+  unsigned char* Block(size_t wanted);
   std::unique_ptr<unsigned char[]> block_;
+  size_t block_size_ = 0;
   std::unique_ptr<z_stream> inflate_;
   std::unique_ptr<z_stream> deflate_;
   int inflate_status_ = Z_OK;

@@ -1,6 +1,7 @@
 // The classes of documents and their resources, the utilities and commands
 // they come with, and the FVX service on the session.
 #include "platform/host/DocumentParts.h"
+#include "platform/host/FVXImportParts.h"
 #include "platform/host/HostIDs.h"
 #include "platform/host/HostParts.h"
 #include "platform/host/ObjectModel.h"
@@ -34,6 +35,7 @@ void DeclareDocumentClasses() {
   // from a document's own resources.
   DeclareClass({kBuiltInStrokeStyleBoss, true, {kElement, kName, stroke}, {kBuiltInStrokeStyleService}});
   DeclareClass({kKinsokuTableBoss, true, {kElement}});
+  DeclareClass({kInkBoss, true, {kElement, kName}});
   DeclareClass({kDataLinkBoss, true, {{IID_IDATALINK, kDataLinkImpl}}});
 }
 
@@ -74,6 +76,7 @@ void RegisterDocumentParts() {
   ResetStringTable();
   DeclareDocumentClasses();
   DeclareServiceClasses();
+  RegisterFVXImportParts();
 }
 
 }  // namespace host

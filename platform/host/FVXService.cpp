@@ -3,10 +3,12 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 
 #include "platform/host/DocumentParts.h"
+#include "platform/host/FVXImportSession.h"
 #include "platform/host/FVXValues.h"
 #include "platform/host/HostIDs.h"
 #include "platform/host/HostParts.h"
@@ -164,13 +166,18 @@ class FVXServiceImpl final : public CQzUnknown<IFVXService> {
     return Write(written, roots, policy, stream, flags);
   }
 
-  void ImportBegin() override { ++importDepth_; }
+  void ImportBegin() override {
+    ++importDepth_;
+    imports_.Begin();
+  }
   void ImportEnd() override {
-    if (importDepth_ > 0) --importDepth_;
+    if (importDepth_ == 0) return;
+    --importDepth_;
+    imports_.End();
   }
   HostError Prepare(IQzStream* stream, IFVXImportContext* context) override;
-  HostError Import(IDOMElement*, IQzUnknown*, IQzStream*, int32_t, int32_t, int32_t) override {
-    return kFVXImportNotAvailableError;
+  HostError Import(IDOMElement* root, IQzUnknown* policy, IQzStream* stream, int32_t, int32_t, int32_t) override {
+    return imports_.Import(root, policy, stream);
   }
 
   int32_t ImportDepth() const { return importDepth_; }
@@ -248,6 +255,7 @@ class FVXServiceImpl final : public CQzUnknown<IFVXService> {
   }
 
   int32_t importDepth_ = 0;
+  FVXImportSession imports_;
 };
 
 // ---- Reading a snippet ----
@@ -256,8 +264,18 @@ struct SnippetParse {
   std::unique_ptr<SnippetNode> root;
   std::vector<SnippetNode*> open;
   WideString snippetType;
+  bool hasPI = false;
   bool tooDeep = false;
 };
+
+// Names arrive as "namespace URI, separator, local name"; a snippet's
+// markup is read by local names.
+constexpr XML_Char kNamespaceSeparator = '\x01';
+
+WideString LocalName(const XML_Char* name) {
+  const char* local = std::strrchr(name, kNamespaceSeparator);
+  return WideString::FromUTF8(local ? local + 1 : name);
+}
 
 void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
   auto* parse = static_cast<SnippetParse*>(data);
@@ -266,9 +284,9 @@ void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attribut
     return;
   }
   auto node = std::make_unique<SnippetNode>();
-  node->name = WideString::FromUTF8(name);
+  node->name = LocalName(name);
   for (const XML_Char** a = attributes; a && a[0]; a += 2) {
-    node->attributes.emplace_back(WideString::FromUTF8(a[0]), WideString::FromUTF8(a[1]));
+    node->attributes.emplace_back(LocalName(a[0]), WideString::FromUTF8(a[1]));
   }
   SnippetNode* raw = node.get();
   if (parse->open.empty()) {
@@ -287,7 +305,9 @@ void XMLCALL OnEnd(void* data, const XML_Char*) {
 // The snippet type is the value of the configuration PI's SnippetType.
 void XMLCALL OnPI(void* data, const XML_Char* target, const XML_Char* text) {
   auto* parse = static_cast<SnippetParse*>(data);
-  if (std::string(target) != "fvx" || !text) return;
+  if (std::string(target) != "fvx") return;
+  parse->hasPI = true;
+  if (!text) return;
   const std::string body = text;
   const std::string key = "SnippetType=\"";
   const size_t at = body.find(key);
@@ -299,7 +319,7 @@ void XMLCALL OnPI(void* data, const XML_Char* target, const XML_Char* text) {
 
 HostError FVXServiceImpl::Prepare(IQzStream* stream, IFVXImportContext* context) {
   if (!stream || !context) return kFailure;
-  XML_Parser parser = XML_ParserCreate("UTF-8");
+  XML_Parser parser = XML_ParserCreateNS("UTF-8", kNamespaceSeparator);
   if (!parser) return kFailure;
   SnippetParse parse;
   XML_SetUserData(parser, &parse);
@@ -316,7 +336,9 @@ HostError FVXServiceImpl::Prepare(IQzStream* stream, IFVXImportContext* context)
   }
   XML_ParserFree(parser);
   if (!ok || !parse.root) return kFVXNotASnippetError;
+  if (!parse.hasPI) return kFVXNoSnippetTypeError;
   context->SetSnippet(std::move(parse.snippetType), std::move(parse.root));
+  imports_.NotePrepared(stream, context);
   return kSuccess;
 }
 

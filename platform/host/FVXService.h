@@ -23,8 +23,9 @@
 // fewer bytes than it was given; the policy is then told of the abort. The
 // service keeps no reference to the policy after the call.
 //
-// The import side reads a snippet into a tree and tells its snippet type;
-// the import of the tree into a document is not part of this service yet.
+// The import side reads a snippet into a tree (Prepare) and walks the tree
+// into a document with an import policy (Import, FVXImport.h), within a run
+// of imports bracketed by ImportBegin and ImportEnd (FVXImportSession.h).
 #ifndef PLATFORM_HOST_FVXSERVICE_H_
 #define PLATFORM_HOST_FVXSERVICE_H_
 
@@ -41,13 +42,19 @@
 #pragma GCC visibility push(default)
 
 constexpr HostError kFVXWriteError = 0x1B4F1;
+// Markup that is not well formed, or a snippet type the policy refuses.
 constexpr HostError kFVXNotASnippetError = 0x1B4F2;
+// Import of a stream that was not prepared.
 constexpr HostError kFVXImportNotAvailableError = 0x1B4F3;
 constexpr HostError kFVXExportStoppedError = 0x1B4F4;
 constexpr uint32_t kFVXUnresolvedReferenceStatus = 0x1B4F5;
+// Well-formed markup without the "fvx" processing instruction.
+constexpr HostError kFVXNoSnippetTypeError = 0x1B4F6;
+// A snippet whose attribute names or values do not read.
+constexpr HostError kFVXBadValueError = 0x1B4F7;
 
-// One element of a snippet as read: its tag, its attributes as written
-// (name and encoded value, in order), and its children.
+// One element of a snippet as read: its local name, its attributes as
+// written (local name and encoded value, in order), and its children.
 struct SnippetNode {
   WideString name;
   std::vector<std::pair<WideString, WideString>> attributes;
@@ -75,9 +82,13 @@ class IFVXService : public IQzUnknown {
   // Brackets a run of imports.
   virtual void ImportBegin() = 0;
   virtual void ImportEnd() = 0;
-  // Reads the stream's snippet into the context: kFVXNotASnippetError for
-  // bytes that are not well-formed FVX markup.
+  // Reads the stream's snippet into the context, which the service keeps
+  // for the stream's import: kFVXNotASnippetError for bytes that are not
+  // well-formed markup, kFVXNoSnippetTypeError for markup without the
+  // "fvx" processing instruction.
   virtual HostError Prepare(IQzStream* stream, IFVXImportContext* context) = 0;
+  // Places the snippet prepared for the stream under `root` with the policy
+  // (an IFVXImportPolicy); the three operands are not used.
   virtual HostError Import(IDOMElement* root, IQzUnknown* policy, IQzStream* stream, int32_t a,
                            int32_t b, int32_t c) = 0;
 

@@ -73,31 +73,6 @@ std::string FolderOf(const TqFile& file) {
   return file.GetPath().IsRelative() ? "." : "/";
 }
 
-// The second half of a move across file systems: a complete, synced copy
-// appears at `to` in one rename, and only then is the source removed.
-bool CopyAcross(const std::string& from, const TqFile& toFile) {
-  Fd in(open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  struct stat st;
-  if (in.get() < 0 || fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-
-  std::string temp = FolderOf(toFile) + "/.zebmove-XXXXXX";
-  Fd out(mkostemp(temp.data(), O_CLOEXEC));
-  if (out.get() < 0) return false;
-  const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  char codes[8];
-  bool ok = CopyData(in.get(), out.get()) && fchmod(out.get(), st.st_mode & 07777) == 0;
-  if (ok && fgetxattr(in.get(), kTypeCreatorXattr, codes, sizeof codes) == sizeof codes) {
-    fsetxattr(out.get(), kTypeCreatorXattr, codes, sizeof codes, 0);  // best effort
-  }
-  ok = ok && futimens(out.get(), times) == 0 && fsync(out.get()) == 0;
-  ok = close(out.release()) == 0 && ok;
-  if (!ok || rename(temp.c_str(), toFile.GetUTF8Path().c_str()) != 0) {
-    unlink(temp.c_str());
-    return false;
-  }
-  return unlink(from.c_str()) == 0;
-}
-
 // The umask, read without changing it where the system tells it: setting
 // and restoring it would race with other threads that create files.
 mode_t CurrentUmask() {
@@ -161,6 +136,31 @@ int CreateBeside(const TqFile& file, std::string& path) {
   if (name.empty() || HasSlashOrNul(name)) return -1;
   path = FolderOf(file) + "/." + name + kTempBesideMarker + std::string(kTempRandomLength, 'X');
   return mkostemp(path.data(), O_CLOEXEC);  // O_CREAT | O_EXCL, mode 0600
+}
+
+// The second half of a move across file systems: a complete, synced copy
+// appears at `to` in one rename, and only then is the source removed.
+bool CopyAcross(const std::string& from, const TqFile& toFile) {
+  Fd in(open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st;
+  if (in.get() < 0 || fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+
+  std::string temp;
+  Fd out(CreateBeside(toFile, temp));
+  if (out.get() < 0) return false;
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  char codes[8];
+  bool ok = CopyData(in.get(), out.get()) && fchmod(out.get(), st.st_mode & 07777) == 0;
+  if (ok && fgetxattr(in.get(), kTypeCreatorXattr, codes, sizeof codes) == sizeof codes) {
+    fsetxattr(out.get(), kTypeCreatorXattr, codes, sizeof codes, 0);  // best effort
+  }
+  ok = ok && futimens(out.get(), times) == 0 && fsync(out.get()) == 0;
+  ok = close(out.release()) == 0 && ok;
+  if (!ok || rename(temp.c_str(), toFile.GetUTF8Path().c_str()) != 0) {
+    unlink(temp.c_str());
+    return false;
+  }
+  return unlink(from.c_str()) == 0;
 }
 
 // Removes a temporary file on every way out but the one that keeps it.

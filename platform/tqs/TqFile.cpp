@@ -156,6 +156,14 @@ bool TqFile::GetAttributes(uint32_t& creator, uint32_t& type) const {
   return true;
 }
 
+bool TqFile::SetAttributes(uint32_t creator, uint32_t type) const {
+  if (!HasPath()) return false;
+  unsigned char bytes[kTypeCreatorSize];
+  WriteBigEndian(type, bytes);
+  WriteBigEndian(creator, bytes + 4);
+  return setxattr(GetUTF8Path().c_str(), kTypeCreatorXattr, bytes, kTypeCreatorSize, 0) == 0;
+}
+
 bool TqFile::SetAttribute(TqOSTypeAttribute attribute, uint32_t code) const {
   if (!HasPath() ||
       (attribute != TqOSTypeAttribute::kType && attribute != TqOSTypeAttribute::kCreator)) {

@@ -83,6 +83,8 @@ class TqFile {
   // Creator first, then type. False when the file has no codes.
   bool GetAttributes(uint32_t& creator, uint32_t& type) const;
   bool SetAttribute(TqOSTypeAttribute attribute, uint32_t code) const;
+  // Both codes in one write, creator first as in GetAttributes.
+  bool SetAttributes(uint32_t creator, uint32_t type) const;
 
  private:
   TqPath path_;

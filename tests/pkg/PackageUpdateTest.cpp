@@ -1,6 +1,10 @@
 // The package's update cycle: in place, into another file, Save, abort, and
 // the state machine's refusals; "mimetype" conformance at load.
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -321,6 +325,84 @@ TEST_F(PackageUpdateTest, AbortOfAnUpdateToAnotherFileKeepsThePackage) {
   ExpectClean(path);
   auto again = factory().OpenPackage(path, pkg::kPkgOpenRead);
   EXPECT_EQ(ReadEntry(*again, "z"), "zed");
+}
+
+// An update into another file is written beside it and lands only with its
+// commit: given up in any way, it leaves neither that file (nor a file
+// beside it) nor a change to a file that was there already.
+TEST_F(PackageUpdateTest, AnUpdateIntoAnotherFileLandsOnlyWhenCommitted) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* label;
+    bool existing;  // a file is at the target already
+    std::function<void(std::shared_ptr<pkg::IPackage>&)> end;
+  };
+  const Case cases[] = {
+      {"aborted", false, [](auto& package) { package->AbortUpdate(); }},
+      {"aborted over a file", true, [](auto& package) { package->AbortUpdate(); }},
+      {"closed during the update", true, [](auto& package) { package->Close(); }},
+      {"dropped during the update", false, [](auto& package) { package.reset(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(dir() / "box");
+    fs::create_directories(dir() / "box");
+    const std::string path = (dir() / "box" / "orig.ucf").string();
+    {
+      auto made = factory().CreatePackage(path, "application/x-test", true);
+      WriteEntry(*made, "a", "alpha");
+      made->CommitUpdate();
+    }
+    const fs::path other = dir() / "box" / "other.ucf";
+    if (c.existing) testsupport::WriteFile(other, "the user's own file");
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+    package->BeginUpdateToPath(other.string(), pkg::kPkgOpenCreate);
+    WriteEntry(*package, "b", std::string(100000, 'b'));
+    c.end(package);
+    package.reset();
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir() / "box")) names.insert(entry.path().filename());
+    EXPECT_EQ(names, c.existing ? (std::set<std::string>{"orig.ucf", "other.ucf"})
+                                : (std::set<std::string>{"orig.ucf"}));
+    if (c.existing) {
+      EXPECT_EQ(testsupport::ReadFile(other), "the user's own file");
+    }
+  }
+}
+
+// What lands gets the permissions of the file it replaces, or those the
+// umask gives a new file; never the private ones of the file it was written in.
+TEST_F(PackageUpdateTest, AFileSavedIntoPlaceTakesTheUmasksOrTheReplacedFilesMode) {
+  namespace fs = std::filesystem;
+  const std::string path = MakeBasic("orig.ucf");
+  const mode_t saved = umask(027);
+  {
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+    package->SaveAsPath(Path("new.ucf"), pkg::kPkgOpenCreate);
+    EXPECT_EQ(package->GetPackagePath(), Path("new.ucf"));
+    WriteEntry(*package, "c", "written after the move");
+    package->BeginUpdate();
+    package->CommitUpdate();
+  }
+  testsupport::WriteFile(dir() / "kept.ucf", "old");
+  fs::permissions(dir() / "kept.ucf", static_cast<fs::perms>(0604));
+  {
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+    package->SaveAsPath(Path("kept.ucf"), pkg::kPkgOpenCreate);
+  }
+  umask(saved);
+  EXPECT_EQ(fs::status(dir() / "new.ucf").permissions(), static_cast<fs::perms>(0640));
+  EXPECT_EQ(fs::status(dir() / "kept.ucf").permissions(), static_cast<fs::perms>(0604));
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir())) {
+    if (entry.is_regular_file()) names.insert(entry.path().filename());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"orig.ucf", "new.ucf", "kept.ucf"}));
+  ExpectClean(Path("new.ucf"));
+  ExpectClean(Path("kept.ucf"));
+  auto package = factory().OpenPackage(Path("new.ucf"), pkg::kPkgOpenRead);
+  EXPECT_EQ(ReadEntry(*package, "a"), "alpha");
+  EXPECT_EQ(ReadEntry(*package, "c"), "written after the move");
 }
 
 TEST_F(PackageUpdateTest, ConformanceAtLoad) {

@@ -84,6 +84,22 @@ TEST_F(DirectoryPackageTest, EnumerationReportsFilesOnlyAndFollowsNoLinks) {
   EXPECT_TRUE(none.paths.empty());
 }
 
+// What a crash between writing a replacement and renaming it leaves is the
+// library's own and never an entry; names that only look alike stay.
+TEST_F(DirectoryPackageTest, EnumerationLeavesOutTheLibrarysOwnTemporaryFiles) {
+  for (const char* name : {".Manifest.fvjb.zeb-Ab12Cd", "sub/.b.txt.zeb-XYZ789", ".Manifest.fvjb.4242.0",
+                           ".Manifest.fvjb.1.17"}) {
+    WriteFile(package_ / name, "half written");
+  }
+  const std::set<std::string> kept = {"Manifest.fvjb", "sub/b.txt",          ".b.txt.zeb-short",
+                                      ".zeb-Ab12Cd",   ".Manifest.fvjb.1.x", ".Manifest.fvjb.12",
+                                      "b.txt.zeb-Ab12Cd"};
+  for (const std::string& name : kept) WriteFile(package_ / name, "kept");
+  testsupport::CollectingEnumerator found;
+  OpenReader()->Enumerate(found);
+  EXPECT_EQ(found.paths, kept);
+}
+
 TEST_F(DirectoryPackageTest, UpdaterWritesDataAndMetadataAtOnce) {
   const uint64_t kTime = testsupport::FileTimeOf(1577934246);  // 2020-01-02 03:04:06 UTC
   std::unique_ptr<PackageReader> reader = OpenReader();

@@ -1,12 +1,15 @@
 // Exploding a job-bag package into a folder and copying its entries into a
 // package writer: what is written where, what is skipped, and that no entry
 // name or link already in the destination leads a write outside it.
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -150,8 +153,9 @@ TEST_F(ExplodePackageTest, HostileNamesAndLinksNeverLeadOutside) {
                              "dest/nul"}) {
     EXPECT_EQ(after.count(absent), 0u) << absent;
   }
-  EXPECT_EQ(after.size(), before.size() + 9)
-      << "Manifest.fvjb, a, x, abs, abs/ok.txt, good.txt, inner/ok.txt, sub, sub/good.txt";
+  // The explode failed, so it wrote no manifest: the folder is no job bag.
+  EXPECT_EQ(after.count("dest/Manifest.fvjb"), 0u);
+  EXPECT_EQ(after.size(), before.size() + 8) << "a, x, abs, abs/ok.txt, good.txt, inner/ok.txt, sub, sub/good.txt";
 }
 
 TEST_F(ExplodePackageTest, FailedReadNeverTruncatesTheTarget) {
@@ -166,6 +170,87 @@ TEST_F(ExplodePackageTest, FailedReadNeverTruncatesTheTarget) {
   WriteFile(Dest() / "a.txt", "precious");
   EXPECT_EQ(ExplodePackage(&package, FileOf(Dest()), nullptr, nullptr), kResultNoStream);
   EXPECT_EQ(ReadFile(Dest() / "a.txt"), "precious");
+}
+
+// An explode cut short keeps the files it finished, but leaves no file under
+// the name of the entry that failed (a file it would replace stays as it
+// was) and no manifest: the folder does not open as a job bag.
+TEST_F(ExplodePackageTest, AnExplodeCutShortLeavesNoDamagedFileAndNoManifest) {
+  // Damaged data, found halfway through its entry, or a file the system
+  // will not let grow (a full disk, a quota): both stop the copy.
+  class DamagedPackage : public MemoryPackage {
+   public:
+    SmartPtr<InputStream> OpenInputStream(const TqPath& path) override {
+      SmartPtr<InputStream> stream = MemoryPackage::OpenInputStream(path);
+      if (stream && testsupport::PathText(path) == "b/damaged.bin") {
+        static_cast<testsupport::MemoryInputStream*>(stream.Get())->FailAfter(5000);
+      }
+      return stream;
+    }
+  };
+  const std::string big(300000, 'x');
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const struct {
+    const char* name;
+    const char* failing;  // the entry that fails
+    bool damaged;         // else the file cannot grow past 64 KiB
+    Result result;
+  } cases[] = {
+      {"damaged, new", "b/damaged.bin", true, kResultIOError},
+      {"damaged, replacing", "b/damaged.bin", true, kResultIOError},
+      {"file too large, new", "b/big.bin", false, kResultIOError},
+      {"file too large, replacing", "b/big.bin", false, kResultIOError},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dest = dir() / ("dest" + std::to_string(n++));
+    const bool replacing = std::string(c.name).find("replacing") != std::string::npos;
+    if (replacing) WriteFile(dest / c.failing, "precious");
+    DamagedPackage package;
+    package.Add("Manifest.fvjb", ManifestText({{"a", "a.txt"}}));
+    package.Add("a.txt", "alpha");
+    package.Add(c.failing, big);
+    package.Add("z.txt", "never reached");
+    signal(SIGXFSZ, SIG_IGN);
+    if (!c.damaged) {
+      struct rlimit small = saved;
+      small.rlim_cur = 64 * 1024;
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    Result result = ExplodePackage(&package, FileOf(dest), nullptr, nullptr);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(result, c.result);
+    std::set<std::string> names;
+    for (const auto& [name, content] : ListTree(dest)) names.insert(name);
+    std::set<std::string> expected = {"a.txt", "b"};
+    if (replacing) expected.insert(c.failing);
+    // No manifest, no part of the failed entry, no temporary file, nothing after it.
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(ReadFile(dest / "a.txt"), "alpha");
+    if (replacing) {
+      EXPECT_TRUE(ReadFile(dest / c.failing) == "precious") << "the replaced file changed";
+    }
+  }
+  signal(SIGXFSZ, SIG_DFL);
+}
+
+TEST_F(ExplodePackageTest, TheManifestIsWrittenLast) {
+  MemoryPackage package;
+  package.Add("Manifest.fvjb", ManifestText({{"a", "a.txt"}}));
+  for (const char* name : {"a.txt", "sub/b.txt", "sub/c.txt"}) package.Add(name, name);
+  int asked = 0;
+  LambdaLocationResolver resolver([&](const std::string&, const std::string&, const TqFile&, TqFile&) {
+    ++asked;
+    EXPECT_FALSE(fs::exists(Dest() / "Manifest.fvjb")) << "written before the entries";
+    return kExplodeLocationKeep;
+  });
+  ASSERT_EQ(ExplodePackage(&package, FileOf(Dest()), &resolver, nullptr), kResultOk);
+  EXPECT_EQ(asked, 3);
+  SmartPtr<JobBag> exploded = OpenExploded();
+  ASSERT_TRUE(exploded);
+  EXPECT_EQ(exploded->GetAssetCount(), 1u);
 }
 
 TEST_F(ExplodePackageTest, MovedAssetsArePointedAtTheirNewPlace) {

@@ -188,9 +188,10 @@ TEST_F(ExplodeWorldTest, PythonTraversalCorpusWritesNothingOutside) {
   fs::path dest = box / "dest";
   fs::create_directories(box / "neighbour");
   Tree before = ListTree(box);
-  // The package's entry tree leaves such names out already; the walk's own
-  // checks (ExplodePackageTest) stand behind it.
-  EXPECT_EQ(ExplodePackage(package.Get(), FileOf(dest), nullptr, nullptr), kResultOk);
+  // The package's entry tree leaves such names out already (the walk's own
+  // checks, ExplodePackageTest, stand behind it); the explode then says that
+  // the folder is not whole.
+  EXPECT_EQ(ExplodePackage(package.Get(), FileOf(dest), nullptr, nullptr), kResultFailed);
   Tree after = ListTree(box);
   for (const auto& [name, content] : after) {
     if (name.rfind("dest", 0) != 0) {
@@ -199,9 +200,7 @@ TEST_F(ExplodeWorldTest, PythonTraversalCorpusWritesNothingOutside) {
   }
   EXPECT_FALSE(fs::exists(dir() / "x"));
   EXPECT_FALSE(fs::exists(box / "x"));
-  Tree exploded = ListTree(dest);
-  EXPECT_EQ(exploded.erase("Manifest.fvjb"), 1u);
-  EXPECT_EQ(exploded, (Tree{{"good.txt", "evil"}}));
+  EXPECT_EQ(ListTree(dest), (Tree{{"good.txt", "evil"}})) << "no manifest after a failed explode";
 }
 
 

@@ -1,6 +1,7 @@
 // ExplodeForEdit and Package through the cache: what the resolvers decide,
 // how outside assets are collected, and that a failed step never costs the
 // edited folder, its cache entry or a stray temporary file.
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -143,7 +144,8 @@ TEST_F(ExplodeForEditTest, ResolverAnswersAsATable) {
                                      c.conflictResolver ? &stop : nullptr, true),
               c.result);
     Tree tree = ListTree(edit);
-    EXPECT_EQ(tree.erase("Manifest.fvjb"), 1u);
+    // A stopped explode leaves no manifest: the folder is no job bag.
+    EXPECT_EQ(tree.erase("Manifest.fvjb"), c.result.IsOk() ? 1u : 0u);
     EXPECT_EQ(tree, c.tree);
     EXPECT_EQ(cache_->FindOpenJobBag(FileURI(bag_), nullptr), c.registered);
     EXPECT_EQ(static_cast<bool>(opened), c.result.IsOk());
@@ -219,16 +221,17 @@ TEST_F(PackageTest, OutsideAssetsAreCollectedUnderClashFreeNames) {
   ASSERT_EQ(cache_->Package(bag.Get(), FileURI(out), options, nullptr), kResultOk);
   Tree tree = ListTree(out);
   tree.erase("Manifest.fvjb");
+  // The package's own "External" takes the collected files: a second folder
+  // "external" beside it would be one folder to every lookup.
   EXPECT_EQ(tree, (Tree{{"assets", "<dir>"}, {"assets/x.png", "X"}, {"External", "<dir>"},
-                        {"External/A.png", "inside"}, {"external", "<dir>"}, {"external/a2.png", "f1"},
-                        {"external/a3.png", "f2"}, {"external/a4.png", "f3"}, {"external/README", "r1"},
-                        {"external/README2", "r2"}}));
+                        {"External/A.png", "inside"}, {"External/a2.png", "f1"}, {"External/a3.png", "f2"},
+                        {"External/a4.png", "f3"}, {"External/README", "r1"}, {"External/README2", "r2"}}));
   SmartPtr<JobBag> packaged = JobBag::Open(FileURI(out), 0);
   ASSERT_TRUE(packaged);
   EXPECT_EQ(Assets(*packaged),
-            (std::vector<std::string>{"in=assets/x.png[]", "a-f1=external/a2.png[]", "a-f2=external/a3.png[]",
-                                      "a-f3=external/a4.png[]", "readme-r1=external/README[]",
-                                      "readme-r2=external/README2[]"}));
+            (std::vector<std::string>{"in=assets/x.png[]", "a-f1=External/a2.png[]", "a-f2=External/a3.png[]",
+                                      "a-f3=External/a4.png[]", "readme-r1=External/README[]",
+                                      "readme-r2=External/README2[]"}));
   EXPECT_EQ(ReadFile(bag_ / "Manifest.fvjb"), manifest);
   EXPECT_EQ(Assets(*bag), before);
 
@@ -284,6 +287,74 @@ TEST_F(PackageTest, RefusalsAndFailures) {
   SmartPtr<JobBag> device = MakeBag(ManifestText({{"z", "file:///dev/zero"}}), {});
   ASSERT_TRUE(device);
   EXPECT_EQ(cache_->Package(device.Get(), FileURI(dir() / "z"), options, nullptr), kResultIOError);
+}
+
+// A folder on a case-sensitive disk may hold names that differ only in
+// case; every lookup in a job bag would find one of them for both. Packaging
+// refuses them. Exploding takes folders that differ only in case into one,
+// but of two such files it can write only one, so it fails, with no
+// manifest.
+TEST_F(PackageTest, NamesThatDifferOnlyInCaseAreRefusedNotDropped) {
+  const struct {
+    const char* label;
+    Tree files;
+    Result exploded;
+    Tree edit;  // what the explode writes, besides the manifest when it succeeds
+  } cases[] = {
+      {"files", {{"assets/A.txt", "upper"}, {"assets/a.txt", "lower"}}, kResultFailed, {}},
+      {"folders",
+       {{"assets/Dir/x.txt", "x"}, {"assets/dir/y.txt", "y"}},
+       kResultOk,
+       {{"assets", "<dir>"}, {"assets/dir", "<dir>"}, {"assets/dir/x.txt", "x"}, {"assets/dir/y.txt", "y"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(bag_);
+    std::vector<std::pair<std::string, std::string>> assets;
+    for (const auto& [name, content] : c.files) assets.push_back({content, name});
+    SmartPtr<JobBag> bag = MakeBag(ManifestText(assets), c.files);
+    ASSERT_TRUE(bag);
+    const fs::path base = dir() / c.label;
+    PackageOptions options;
+    EXPECT_EQ(cache_->Package(bag.Get(), FileURI(base / "folder"), options, nullptr), kResultInvalidArgument);
+    options.ucf = true;
+    EXPECT_EQ(cache_->Package(bag.Get(), FileURI(base / "job.ucf"), options, nullptr), kResultInvalidArgument);
+    EXPECT_FALSE(fs::exists(base / "job.ucf"));
+    EXPECT_EQ(TempFileCount(), 0u);
+    EXPECT_EQ(cache_->ExplodeForEdit(bag.Get(), FileOf(base / "edit"), nullptr, nullptr, nullptr, false),
+              c.exploded);
+    Tree edit = ListTree(base / "edit");
+    EXPECT_EQ(edit.erase("Manifest.fvjb"), c.exploded.IsOk() ? 1u : 0u);
+    if (c.exploded.IsOk()) {
+      // One folder, spelled as the folder listed first spells it.
+      Tree folded;
+      for (const auto& [name, content] : edit) {
+        std::string lower = name;
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        folded[lower] = content;
+      }
+      EXPECT_EQ(folded, c.edit);
+      EXPECT_EQ(edit.size(), c.edit.size());
+    } else {
+      // The folder lists one of the two first; that one is written.
+      EXPECT_EQ(edit.size(), 2u);
+      EXPECT_TRUE(edit.count("assets/A.txt") + edit.count("assets/a.txt") == 1u);
+    }
+    for (const auto& [name, content] : c.files) EXPECT_EQ(ReadFile(bag_ / name), content);
+  }
+}
+
+// A crash while the manifest was being replaced left its temporary file in
+// the job bag's folder; a package made from it does not carry it.
+TEST_F(PackageTest, TheLibrarysOwnTemporaryFilesStayBehind) {
+  SmartPtr<JobBag> bag =
+      MakeBag(ManifestText({{"a", "a.txt"}}), {{"a.txt", "a"}, {".Manifest.fvjb.zeb-Ab12Cd", "<half a manifest"}});
+  ASSERT_TRUE(bag);
+  const fs::path out = dir() / "out";
+  ASSERT_EQ(cache_->Package(bag.Get(), FileURI(out), PackageOptions{}, nullptr), kResultOk);
+  Tree tree = ListTree(out);
+  tree.erase("Manifest.fvjb");
+  EXPECT_EQ(tree, (Tree{{"a.txt", "a"}}));
 }
 
 TEST_F(PackageTest, ForgettingDropsTheEntryAndDeletesOnlyTheRegisteredFolder) {

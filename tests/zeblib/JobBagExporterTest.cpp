@@ -163,6 +163,37 @@ TEST_F(JobBagExporterTest, CallsOutOfOrderAndBadEntriesAsATable) {
   EXPECT_EQ(exporter->End(true), kResultNotUpdating);
 }
 
+// A second path that differs from one added before only in case (or whose
+// folder does) is refused in both forms: the job bag would list an asset
+// that every lookup resolves to the other file.
+TEST_F(JobBagExporterTest, APathThatDiffersOnlyInCaseFromOneAddedIsRefused) {
+  for (bool zip : {false, true}) {
+    SCOPED_TRACE(zip ? "ZIP" : "folder");
+    const fs::path out = dir() / (zip ? "zip" : "folder");
+    const URI destination = FileURI(zip ? out / "job.zip" : out / "Manifest.fvjb");
+    SmartPtr<JobBagExporter> exporter = JobBagExporter::Create();
+    SmartPtr<OutputStream> stream;
+    ASSERT_EQ(exporter->Begin(destination, ExportOptions{zip, TqString()}), kResultOk);
+    ASSERT_EQ(exporter->AddFile("A", EntryPath("assets/A.txt"), "", true, true, stream), kResultOk);
+    Write(stream, "upper");
+    stream.Reset();
+    ASSERT_EQ(exporter->AddFile("x", EntryPath("assets/Dir/x.txt"), "", true, true, stream), kResultOk);
+    Write(stream, "x");
+    stream.Reset();
+    for (const char* path : {"assets/a.txt", "assets/A.txt", "Assets/b.txt", "assets/dir/y.txt"}) {
+      EXPECT_EQ(exporter->AddFile(path, EntryPath(path), "", true, true, stream), kResultInvalidArgument) << path;
+      EXPECT_FALSE(stream) << path;
+    }
+    ASSERT_EQ(exporter->AddFile("y", EntryPath("assets/Dir/y.txt"), "", true, true, stream), kResultOk);
+    stream.Reset();
+    ASSERT_EQ(exporter->End(true), kResultOk);
+    SmartPtr<JobBag> exported = JobBag::Open(destination, 0);
+    ASSERT_TRUE(exported);
+    EXPECT_EQ(Assets(*exported),
+              (std::vector<std::string>{"A=assets/A.txt[]", "x=assets/Dir/x.txt[]", "y=assets/Dir/y.txt[]"}));
+  }
+}
+
 TEST_F(JobBagExporterTest, DiscardedOrFailedExportsLeaveNoArchive) {
   fs::path out = dir() / "out";
   SmartPtr<JobBagExporter> exporter = JobBagExporter::Create();

@@ -282,10 +282,11 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
   SmartPtr<JobBag> bag = JobBag::Open(FileURI(dir() / "hostile.ucf"), 0);
   ASSERT_TRUE(bag);
   const fs::path dest = dir() / "in" / "dest";
+  // Every good entry is written; the names left out make it a failure, with
+  // no manifest, so the folder does not open as a job bag that lacks them.
   ASSERT_EQ(JobBagCacheManager::GetInstance()->ExplodeForEdit(bag.Get(), FileOf(dest), nullptr, nullptr, nullptr, false),
-            kResultOk);
+            kResultFailed);
   Tree tree = ListTree(dir());
-  tree.erase("in/dest/Manifest.fvjb");
   for (const char* ours : {"hostile.ucf", "Manifest.in", "check.py", "tmp", "data"}) {
     for (auto it = tree.begin(); it != tree.end();) {
       it = it->first.rfind(ours, 0) == 0 ? tree.erase(it) : std::next(it);

@@ -25,6 +25,17 @@ void ResourceDependencyHandler::AddDependency(IQzUnknown* element, IQzUnknown* r
   entry->second.depResources.push_back(std::move(to));
 }
 
+void ResourceDependencyHandler::KeepOnly(const std::function<bool(IDOMElement*)>& keep) {
+  std::erase_if(order_, [&](IDOMElement* key) {
+    if (keep(key)) return false;
+    references_.erase(key);
+    return true;
+  });
+  for (IDOMElement* key : order_) {
+    std::erase_if(references_.at(key).depResources, [&](const QPtr<IDOMElement>& d) { return !keep(d.get()); });
+  }
+}
+
 std::vector<IDOMElement*> ResourceDependencyHandler::ReferencedElements() const {
   std::vector<IDOMElement*> elements;
   for (IDOMElement* key : order_) {

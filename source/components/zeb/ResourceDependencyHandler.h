@@ -11,6 +11,7 @@
 #define SOURCE_COMPONENTS_ZEB_RESOURCEDEPENDENCYHANDLER_H_
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,6 +50,8 @@ class ResourceDependencyHandler {
   // writer. True when a record was missing.
   bool WriteDependencies(IFVXOutput* out, const std::vector<IDOMElement*>& elements);
 
+  // Forgets every reference from or to an element the predicate refuses.
+  void KeepOnly(const std::function<bool(IDOMElement*)>& keep);
   // Every element that refers to another, then each it refers to, in the
   // order they were first recorded.
   std::vector<IDOMElement*> ReferencedElements() const;

@@ -1,5 +1,6 @@
 #include "source/components/zeb/ZEBConversions.h"
 
+#include <cstdio>
 #include <exception>
 #include <string>
 
@@ -35,6 +36,12 @@ bool ToLib(const URI& uri, zeblib::URI& out) {
 URI ToHost(const zeblib::URI& uri) {
   std::string text;
   return URI(uri.ToString(text));
+}
+
+std::string DecimalText(int64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+  return text;
 }
 
 bool FileToURI(const FVFile& file, URI& out) {

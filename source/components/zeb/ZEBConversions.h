@@ -8,6 +8,9 @@
 #ifndef SOURCE_COMPONENTS_ZEB_ZEBCONVERSIONS_H_
 #define SOURCE_COMPONENTS_ZEB_ZEBCONVERSIONS_H_
 
+#include <cstdint>
+#include <string>
+
 #include "platform/host/Files.h"
 #include "platform/host/URI.h"
 #include "platform/host/WideString.h"
@@ -22,6 +25,10 @@ WideString ToWide(const vendra::tqs::TqString& text);
 // False, and `out` unchanged, for a text the library cannot take.
 bool ToLib(const URI& uri, zeblib::URI& out);
 URI ToHost(const zeblib::URI& uri);
+
+// A number in decimal. The plug-in does not use std::to_string: its
+// out-of-line helper would be exported from the module.
+std::string DecimalText(int64_t value);
 
 // Through the host URI utility; false without one or for a file or URI it
 // does not convert. `out` is unchanged then.

@@ -17,12 +17,24 @@ ImplementationRegistration& ZEBStrokeStylesResTypeRegistration();
 ImplementationRegistration& ZEBSwatchesResTypeRegistration();
 ImplementationRegistration& ZEBExportPolicyRegistration();
 ImplementationRegistration& ZEBExportPolicyDataRegistration();
+ImplementationRegistration& ZEBResourceImportPolicyRegistration();
+ImplementationRegistration& ZEBResTargetImportPolicyRegistration();
+ImplementationRegistration& ZEBAutoRenameResourceImportPolicyRegistration();
+ImplementationRegistration& ZEBImportResultsDataRegistration();
+ImplementationRegistration& ZEBImportPolicyHelperRegistration();
 
 // Package access, streams and the package utilities.
 ImplementationRegistration& ZEBImportStreamRegistration();
 ImplementationRegistration& ZEBExportStreamRegistration();
 ImplementationRegistration& ZEBPackageStreamDataRegistration();
 ImplementationRegistration& ZEBPackageUtilsRegistration();
+
+// Job bags, their manager, preferences and script object.
+ImplementationRegistration& JobBagRegistration();
+ImplementationRegistration& JobBagManagerRegistration();
+ImplementationRegistration& JobBagPrefsRegistration();
+ImplementationRegistration& JobBagScriptObjectRegistration();
+ImplementationRegistration& ZEBJobBagCacheManagerRegistration();
 
 namespace zeb {
 
@@ -43,11 +55,22 @@ void ReferenceRegistrations() {
       Accessor{&ZEBSwatchesResTypeRegistration},
       Accessor{&ZEBExportPolicyRegistration},
       Accessor{&ZEBExportPolicyDataRegistration},
+      Accessor{&ZEBResourceImportPolicyRegistration},
+      Accessor{&ZEBResTargetImportPolicyRegistration},
+      Accessor{&ZEBAutoRenameResourceImportPolicyRegistration},
+      Accessor{&ZEBImportResultsDataRegistration},
+      Accessor{&ZEBImportPolicyHelperRegistration},
       // Package access, streams and the package utilities.
       Accessor{&ZEBImportStreamRegistration},
       Accessor{&ZEBExportStreamRegistration},
       Accessor{&ZEBPackageStreamDataRegistration},
       Accessor{&ZEBPackageUtilsRegistration},
+      // Job bags, their manager, preferences and script object.
+      Accessor{&JobBagRegistration},
+      Accessor{&JobBagManagerRegistration},
+      Accessor{&JobBagPrefsRegistration},
+      Accessor{&JobBagScriptObjectRegistration},
+      Accessor{&ZEBJobBagCacheManagerRegistration},
   };
   for (Accessor accessor : kAccessors) static_cast<void>(accessor);
 }

@@ -11,6 +11,7 @@
 #include "platform/tqs/CoreFileUtils.h"
 #include "source/components/zeb/IZEBExportPolicyData.h"
 #include "source/components/zeb/ZEBAssert.h"
+#include "source/components/zeb/ZEBConversions.h"
 #include "source/components/zeb/ZEBIDs.h"
 #include "source/components/zeb/ZEBResourceKinds.h"
 #include "source/components/zeb/ZEBUtils.h"
@@ -100,7 +101,7 @@ namespace zeb {
 
 WideString AssetName(uint32_t number, const FVFile& linkedFile) {
   WideString name(kAssetNamePrefix);
-  name.Append(WideString::FromUTF8(std::to_string(number)));
+  name.Append(WideString::FromUTF8(zeb::DecimalText(number)));
   const std::u16string leaf = linkedFile.GetFileName().Units();
   const size_t dot = leaf.rfind(u'.');
   if (dot == std::u16string::npos) return name;

@@ -2,11 +2,13 @@
 
 #include <exempi/xmp.h>
 
+#include "source/components/zeb/ZEBConversions.h"
+
 namespace zeb::xmp {
 namespace {
 
 [[noreturn]] void Fail(const char* what) {
-  throw Error(std::string(what) + " failed (XMP error " + std::to_string(xmp_get_error()) + ")");
+  throw Error(std::string(what) + " failed (XMP error " + DecimalText(xmp_get_error()) + ")");
 }
 
 // Every registration fails until xmp_init has run once in the process.
@@ -88,7 +90,7 @@ Toolkit& DefaultToolkit() {
 std::string ComposeArrayItemPath(const std::string& arrayPath, int32_t index) {
   if (index == kLastItem) return arrayPath + "[last()]";
   if (index < 1) throw Error("array items are counted from 1");
-  return arrayPath + "[" + std::to_string(index) + "]";
+  return arrayPath + "[" + DecimalText(index) + "]";
 }
 
 std::string ComposeStructFieldPath(const std::string& structPath, const std::string& prefix,

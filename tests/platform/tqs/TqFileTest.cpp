@@ -125,6 +125,18 @@ TEST_F(TqFileTest, MacTypeAndCreatorComeBackCreatorFirst) {
   char raw[9] = {};
   ASSERT_EQ(getxattr(file.GetUTF8Path().c_str(), kTypeCreatorXattr, raw, 8), 8);
   EXPECT_STREQ(raw, "TEXTttxt");
+
+  // Both at once give the same value, and replace what was there.
+  TqFile both = FileAt("both.txt");
+  ASSERT_TRUE(both.MakeFile(false));
+  ASSERT_TRUE(both.SetAttributes(0x74747874, 0x54455854));
+  ASSERT_EQ(getxattr(both.GetUTF8Path().c_str(), kTypeCreatorXattr, raw, 8), 8);
+  EXPECT_STREQ(raw, "TEXTttxt");
+  ASSERT_TRUE(both.SetAttributes(0, 0));
+  ASSERT_TRUE(both.GetAttributes(creator, type));
+  EXPECT_EQ(creator, 0u);
+  EXPECT_EQ(type, 0u);
+  EXPECT_FALSE(FileAt("missing.txt").SetAttributes(1, 2));
 }
 
 }  // namespace

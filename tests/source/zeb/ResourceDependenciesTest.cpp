@@ -208,6 +208,15 @@ TEST_F(ResourceDependencyHandlerTest, AReferenceWithoutRecordIsLeftOutAndTheRest
   EXPECT_FALSE(read.Get("ResourceList[1]/zeb:Dependencies[2]/zeb:Name"));
 }
 
+TEST_F(ResourceDependencyHandlerTest, KeepOnlyDropsReferencesFromAndToTheRefused) {
+  ResourceDependencyHandler handler;
+  handler.AddDependency(E(kinsoku_), E(blue_));
+  handler.AddDependency(E(body_), E(kinsoku_));
+  handler.AddDependency(E(body_), E(red_));
+  handler.KeepOnly([&](IDOMElement* element) { return element != E(kinsoku_); });
+  EXPECT_EQ(handler.ReferencedElements(), (std::vector<IDOMElement*>{E(body_), E(red_)}));
+}
+
 TEST_F(ResourceDependencyHandlerTest, AReferringElementWithoutRecordStopsTheWriter) {
   ResourceDependencyHandler handler;
   handler.AddDependency(E(kinsoku_), E(blue_));

@@ -1,0 +1,102 @@
+#include "platform/host/FVXImport.h"
+
+#include <algorithm>
+
+#include "platform/host/FVXImportPolicyHelper.h"
+#include "platform/host/HostIDs.h"
+#include "platform/host/ObjectModel.h"
+#include "platform/host/ScriptIDs.h"
+
+using host::QPtr;
+
+namespace {
+
+bool IsEmptyValue(const ScriptData& value) {
+  return value.GetKind() == ScriptData::Kind::kEmpty ||
+         (value.GetKind() == ScriptData::Kind::kString && value.GetString().IsEmpty());
+}
+
+bool Matches(IDOMElement* element, const DOMAttributeList& comparison) {
+  const DOMAttributeList attributes = element->GetAttributes();
+  return std::all_of(comparison.begin(), comparison.end(), [&](const DOMAttribute& wanted) {
+    const ScriptData* have = host::FindAttribute(attributes, wanted.id);
+    if (!have) return IsEmptyValue(wanted.value);
+    return have->IsEqual(wanted.value) || (IsEmptyValue(wanted.value) && IsEmptyValue(*have));
+  });
+}
+
+}  // namespace
+
+// ---- ElementDisposition ----
+
+int32_t ElementDisposition::Choose(Choice choice, IDOMElement* parent) {
+  choice_ = choice;
+  if (parent) parent->AddRef();
+  parent_.reset(parent);
+  return choice;
+}
+
+// ---- CFVXImportPolicy ----
+
+IDOMElement* CFVXImportPolicy::QueryElement(IDOMElement* parent, FVXImportHelper& helper) {
+  QPtr<IFVXImportPolicyHelper> policyHelper(this, IID_IFVXIMPORTPOLICYHELPER);
+  if (!policyHelper || !parent) return nullptr;
+  const ScriptID elementID = helper.GetElementID();
+  DOMAttributeList comparison;
+  if (ShouldCompareAttributes(elementID, helper.GetResolvedAttributes(), comparison)) {
+    return policyHelper->QueryMatch(parent, elementID, comparison);
+  }
+  if (ShouldUseNextAvailable(elementID)) return policyHelper->QueryNext(parent, elementID);
+  return policyHelper->QueryPrefs(parent, elementID);
+}
+
+bool16 CFVXImportPolicy::ShouldCompareAttributes(ScriptID, const DOMAttributeList& attributes,
+                                                 DOMAttributeList& comparison) {
+  return AppendPropertyValue(kNameAttribute, attributes, comparison);
+}
+
+bool16 CFVXImportPolicy::ShouldUseNextAvailable(ScriptID elementID) {
+  return elementID == kGradientStopElement ? kTrue : kFalse;
+}
+
+bool16 CFVXImportPolicy::AppendPropertyValue(ScriptID id, const DOMAttributeList& attributes,
+                                             DOMAttributeList& comparison) {
+  const ScriptData* value = host::FindAttribute(attributes, id);
+  if (!value) return kFalse;
+  comparison.push_back({id, *value});
+  return kTrue;
+}
+
+// ---- CFVXImportPolicyHelper ----
+
+IDOMElement* CFVXImportPolicyHelper::QueryMatch(IDOMElement* parent, ScriptID elementID,
+                                                const DOMAttributeList& comparison) {
+  if (!parent) return nullptr;
+  for (QPtr<IDOMElement>& child : parent->GetChildren()) {
+    if (child->GetElementType() == elementID && Matches(child.get(), comparison)) return child.forget();
+  }
+  return nullptr;
+}
+
+IDOMElement* CFVXImportPolicyHelper::QueryNext(IDOMElement* parent, ScriptID elementID) {
+  if (!parent) return nullptr;
+  for (QPtr<IDOMElement>& child : parent->GetChildren()) {
+    if (child->GetElementType() != elementID) continue;
+    const bool taken = std::any_of(handedOut_.begin(), handedOut_.end(),
+                                   [&](const QPtr<IDOMElement>& held) { return held.get() == child.get(); });
+    if (taken) continue;
+    child->AddRef();
+    handedOut_.emplace_back(child.get());
+    return child.forget();
+  }
+  return nullptr;
+}
+
+bool16 CFVXImportPolicyHelper::AddChildElement(IDOMElement* parent, IDOMElement* child) {
+  if (!parent || !child) return kFalse;
+  const std::vector<QPtr<IDOMElement>> children = parent->GetChildren();
+  return std::any_of(children.begin(), children.end(),
+                     [&](const QPtr<IDOMElement>& held) { return held.get() == child; })
+             ? kTrue
+             : kFalse;
+}
