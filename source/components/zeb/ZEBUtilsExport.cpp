@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/host/DataLinks.h"
 #include "platform/host/FVXService.h"
 #include "platform/host/HostData.h"
 #include "platform/host/HostIDs.h"
+#include "platform/host/Session.h"
 #include "platform/host/ObjectModel.h"
 #include "platform/host/ScriptIDs.h"
 #include "platform/host/StreamUtil.h"
@@ -223,14 +225,201 @@ HostError ZEBUtils::ExportResourcesToFiles(IQzUnknown* document, const std::vect
   return kSuccess;
 }
 
-// ---- Job bags, which need the package utilities ----
+// ---- Job bags ----
 
-HostError ZEBUtils::ExternalizeDocumentToStream(IQzUnknown*, const std::vector<uint32_t>&, IQzStream*, uint32_t) {
-  return kFailure;
+namespace {
+
+QPtr<IZEBPackageUtils> PackageUtils() {
+  return QPtr<IZEBPackageUtils>(static_cast<IZEBPackageUtils*>(UtilsBoss::QueryUtils(IID_IZEBPACKAGEUTILS)));
 }
 
-HostError ZEBUtils::ExternalizeDocumentToFile(IQzUnknown*, const std::vector<uint32_t>&, const FVFile&, uint32_t) {
-  return kFailure;
+// Makes and begins an exporter at `destination`; null when either fails.
+ZEBSmartPtr<IZEBPackageUtils::Exporter> BeginExporter(const URI& destination, bool ucf) {
+  ZEBSmartPtr<IZEBPackageUtils::Exporter> exporter;
+  QPtr<IZEBPackageUtils> utils = PackageUtils();
+  if (!utils || !utils->CreateExporter(exporter)) return nullptr;
+  IZEBPackageUtils::ExportOptions options;
+  options.ucf = ucf ? kTrue : kFalse;
+  if (!exporter->Begin(destination, options)) return nullptr;
+  return exporter;
 }
 
-HostError ZEBUtils::ExportResources(uint32_t, const UIDList&, IQzStream*) { return kFailure; }
+// Commits the exporter after a success, and gives it up after a failure.
+HostError EndExporter(IZEBPackageUtils::Exporter* exporter, HostError result) {
+  if (result != kSuccess) {
+    static_cast<void>(exporter->End(kFalse));  // nothing of a failed export is kept, whatever End says
+    return result;
+  }
+  return exporter->End(kTrue) ? kSuccess : kFailure;
+}
+
+// The URI of the file behind a stream that StreamUtil opened.
+bool StreamFileURI(IQzStream* stream, URI& uri) {
+  QPtr<IFileStreamData> data(stream, IID_IFILESTREAMDATA);
+  return data && zeb::FileToURI(data->GetFile(), uri);
+}
+
+}  // namespace
+
+HostError ZEBUtils::ExternalizeDocument(IQzUnknown* document, IZEBPackageUtils::Exporter* exporter,
+                                        const std::vector<uint32_t>& typeIDs, uint32_t flags) {
+  ZEB_ASSERT(exporter, "ZEBUtils::ExternalizeDocument called with invalid exporter!");
+  if (!exporter) return kFailure;
+  // Refused before anything is written: no package of a refused export is wanted.
+  ZEB_ASSERT(!(flags & kExternalizeAsLink), "Export Link not possible");
+  if (flags & kExternalizeAsLink) return kFailure;
+  std::vector<uint32_t> ids = typeIDs;
+  if (ids.empty()) {
+    for (const QPtr<IZEBResourceType>& kind : zeb::ListResourceTypes()) ids.push_back(zeb::ResourceTypeIDOf(kind.get()));
+  }
+  IDataBase* db = GetDataBase(document);
+  UIDList selection(db);
+  for (uint32_t id : ids) {
+    QPtr<IZEBResourceType> kind(QueryResourceType(id));
+    ZEB_ASSERT(kind, "resourceType");
+    if (!kind) return kFailure;
+    UIDList resources(db);
+    kind->CollectResources(db, resources);
+    for (UID uid : resources.UIDs()) selection.Append(uid);
+  }
+  ZEBSmartPtr<IZEBPackageUtils::Packager> packager;
+  if (!exporter->AddNestedJobBag(WideString(zeb::kResourcesPackageID), FVPath(WideString(zeb::kResourcesPackagePath)),
+                                 WideString(), kTrue, packager) ||
+      !packager) {
+    return kFailure;
+  }
+  HostError result = ExportResourcesToPackage(packager.Get(), selection);
+  if (result == kSuccess && !packager->End(kTrue)) result = kFailure;
+  packager.Reset();
+  if (result == kSuccess && (flags & kExternalizeAssets)) {
+    result = ExternalizeAssets(document, exporter, (flags & kExternalizeCopyAssets) != 0);
+  }
+  return result;
+}
+
+HostError ZEBUtils::ExternalizeAssets(IQzUnknown* document, IZEBPackageUtils::Exporter* exporter, bool copy) {
+  IDataBase* db = GetDataBase(document);
+  QPtr<IDataLinkList> links(db ? static_cast<IDataLinkList*>(db->Instantiate(db->GetRootUID(), IID_IDATALINKLIST))
+                               : nullptr);
+  if (!links) return kSuccess;
+  QPtr<IZEBPackageUtils> utils = PackageUtils();
+  uint32_t number = 1;
+  for (int32_t i = 0; i < links->GetCount(); ++i) {
+    QPtr<IDataLink> link(static_cast<IDataLink*>(links->GetNthLinkRef(i).Instantiate(IID_IDATALINK)));
+    if (!link || link->GetStatus(0, 0, 0) != 0) continue;
+    NameInfo info;
+    WideString type;
+    if (const HostError error = link->GetNameInfo(info, type); error != kSuccess) return error;
+    const FVFile* file = info.GetFile();
+    if (!file) return kFailure;
+    if (!copy) {
+      URI uri;
+      if (!zeb::FileToURI(*file, uri)) return kFailure;
+      continue;
+    }
+    const WideString name = zeb::AssetName(number++, *file);
+    IQzStream* added = nullptr;
+    const bool ok = exporter->AddFile(name, FVPath(WideString(zeb::kAssetsFolder).Append(name)), WideString(), kTrue,
+                                      kTrue, added);
+    QPtr<IQzStream> entry(added);
+    if (!ok || !entry) return kFailure;
+    QPtr<IQzStream> source(StreamUtil::CreateFileStreamRead(*file, 1, kAnyType, kAnyType));
+    const bool copied = source && utils && utils->CopyStream(source.get(), entry.get());
+    if (source) source->Close();
+    entry->Close();
+    if (!copied) return kFailure;
+  }
+  return kSuccess;
+}
+
+HostError ZEBUtils::ExportResourcesToPackage(IZEBPackageUtils::Packager* packager, const UIDList& selection) {
+  ZEB_ASSERT(packager, "packager");
+  if (!packager) return kFailure;
+  const std::vector<QPtr<IZEBResourceType>> kinds = zeb::ListResourceTypes();
+  KindFinder finder(kinds);
+  const std::vector<QPtr<IDOMElement>> selected = ElementsOf(selection);
+  std::vector<IDOMElement*> elements = Raw(selected);
+  ResourceDependencyHandler handler;
+  // A failed collecting pass leaves the snippets with the selected resources alone.
+  if (CollectResourceDependencies(elements, handler) == kSuccess) {
+    // What no kind handles (a kinsoku table, a grid) goes into no snippet,
+    // so neither it nor the references to it are carried along.
+    handler.KeepOnly([&](IDOMElement* element) { return finder.Find(element) != nullptr; });
+    for (IDOMElement* element : handler.ReferencedElements()) elements.push_back(element);
+  }
+  // Each once, where it was first met, so every run writes the same.
+  std::vector<IDOMElement*> unique;
+  for (IDOMElement* element : elements) {
+    if (std::find(unique.begin(), unique.end(), element) == unique.end()) unique.push_back(element);
+  }
+  std::vector<ResourceMetaInfo> records;
+  if (CollectDependencyInfo(unique, kinds, records) != kSuccess) return kFailure;
+  struct Group {
+    IZEBResourceType* kind = nullptr;
+    std::vector<IDOMElement*> elements;
+  };
+  std::map<uint32_t, Group> groups;
+  for (const ResourceMetaInfo& record : records) {
+    Group& group = groups[zeb::ResourceTypeIDOf(record.resourceType.get())];
+    group.kind = record.resourceType.get();
+    group.elements.push_back(record.element.get());
+  }
+  // The records keep the elements and kinds alive from here on.
+  handler.SetMetaInfo(std::move(records));
+  for (auto& [typeID, group] : groups) {
+    std::erase_if(group.elements, [&](IDOMElement* element) { return !group.kind->IsWorkspaceResource(element); });
+  }
+  for (auto& [typeID, group] : groups) {
+    if (const HostError result = WriteResourceTypeEntry(packager, group.kind, group.elements, handler);
+        result != kSuccess) {
+      return result;
+    }
+  }
+  return kSuccess;
+}
+
+HostError ZEBUtils::WriteResourceTypeEntry(IZEBPackageUtils::Packager* packager, IZEBResourceType* kind,
+                                           const std::vector<IDOMElement*>& elements,
+                                           ResourceDependencyHandler& handler) {
+  ZEB_ASSERT(kind, "iResourceType");
+  if (!kind || !packager) return kFailure;
+  QzString path;
+  kind->GetFileName(true, path);
+  if (path.GetText().IsEmpty()) return kFailure;
+  QzString id;
+  kind->GetElementName(id);
+  IQzStream* added = nullptr;
+  const bool ok = packager->AddFile(id.GetText(), FVPath(path.GetText()), WideString(), kTrue, kTrue, added);
+  QPtr<IQzStream> stream(added);
+  // An entry without its snippet would be registered empty.
+  if (!ok || !stream) return kFailure;
+  const HostError result = ExportResourcesAsFVX(stream.get(), kind, elements, &handler);
+  stream->Close();
+  return result;
+}
+
+HostError ZEBUtils::ExternalizeDocumentToFile(IQzUnknown* document, const std::vector<uint32_t>& typeIDs,
+                                              const FVFile& file, uint32_t flags) {
+  URI uri;
+  if (!zeb::FileToURI(file, uri)) return kFailure;
+  ZEBSmartPtr<IZEBPackageUtils::Exporter> exporter = BeginExporter(uri, false);
+  if (!exporter) return kFailure;
+  return EndExporter(exporter.Get(), ExternalizeDocument(document, exporter.Get(), typeIDs, flags));
+}
+
+HostError ZEBUtils::ExternalizeDocumentToStream(IQzUnknown* document, const std::vector<uint32_t>& typeIDs,
+                                                IQzStream* stream, uint32_t flags) {
+  URI uri;
+  if (!StreamFileURI(stream, uri)) return kFailure;
+  ZEBSmartPtr<IZEBPackageUtils::Exporter> exporter = BeginExporter(uri, true);
+  if (!exporter) return kFailure;
+  return EndExporter(exporter.Get(), ExternalizeDocument(document, exporter.Get(), typeIDs, flags));
+}
+
+HostError ZEBUtils::ExportResources(uint32_t, const UIDList& resources, IQzStream* stream) {
+  URI uri;
+  if (!StreamFileURI(stream, uri)) return kFailure;
+  ZEBSmartPtr<IZEBPackageUtils::Exporter> exporter = BeginExporter(uri, true);
+  if (!exporter) return kFailure;
+  return EndExporter(exporter.Get(), ExportResourcesToPackage(exporter.Get(), resources));
+}

@@ -1,6 +1,5 @@
-// Fixture for the resource exchange: a session with the plug-in's classes
-// and implementations, as the host has them once the module is loaded, and
-// a fresh document.
+// Fixture for the resource exchange: the plug-in in a fresh session (as
+// ZEBHostTest gives it) and a fresh document.
 #ifndef TESTS_SOURCE_ZEB_ZEBRESOURCETEST_H_
 #define TESTS_SOURCE_ZEB_ZEBRESOURCETEST_H_
 
@@ -8,26 +7,19 @@
 
 #include "platform/host/Document.h"
 #include "source/components/zeb/IZEBUtils.h"
-#include "source/components/zeb/ZEBIDs.h"
-#include "source/components/zeb/ZEBPlugIn.h"
-#include "source/components/zeb/resources/ZEBBossDeclarations.h"
-#include "tests/source/HostTest.h"
+#include "tests/source/zeb/ZEBHostTest.h"
 
 namespace testsupport {
 
-class ZEBResourceTest : public HostTest {
+class ZEBResourceTest : public zebtest::ZEBHostTest {
  protected:
-  static constexpr PluginID kPluginID = 0x2B;
-
   void SetUp() override {
-    HostTest::SetUp();
-    host::DeclareClasses(zeb::BossDeclarations());
-    zeb::ThePlugIn().LoadFactories(kPluginID, GetExecutionContextSession());
+    ZEBHostTest::SetUp();
     doc_ = std::make_unique<host::Document>();
   }
   void TearDown() override {
     doc_.reset();
-    HostTest::TearDown();
+    ZEBHostTest::TearDown();
   }
 
   host::Document& doc() { return *doc_; }
