@@ -21,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::FileOf;
+using vendra::tqs::TqString;
 using testsupport::FileURI;
 using testsupport::ManifestText;
 using testsupport::WriteFile;
