@@ -11,6 +11,7 @@
 #include "platform/host/ScriptIDs.h"
 #include "platform/host/StreamUtil.h"
 #include "platform/tqs/CoreFileUtils.h"
+#include "source/components/zeb/IJobBagPrefs.h"
 #include "source/components/zeb/IZEBExportPolicyData.h"
 #include "source/components/zeb/ZEBAssert.h"
 #include "source/components/zeb/ZEBConversions.h"
@@ -43,6 +44,13 @@ QPtr<IZEBExportPolicyData> PolicyData(IFVXExportPolicy* policy) {
   QPtr<IZEBExportPolicyData> data(policy, IID_IZEBEXPORTPOLICYDATA);
   ZEB_ASSERT(data, "policyData");
   return data;
+}
+
+// The job-bag preferences' export options must ask for the expanded
+// structure; they are checked, not handed to the export.
+void CheckExportOptions() {
+  QPtr<IJobBagPrefs> prefs(GetExecutionContextSession(), IID_IJOBBAGPREFS);
+  ZEB_ASSERT(!prefs || FVXOptions(prefs->GetExportOptions()).IsExpandedStructure(), "wrong exportOptions");
 }
 
 HostError RunExport(const std::vector<IDOMElement*>& elements, IFVXExportPolicy* policy, IQzStream* stream) {
@@ -124,6 +132,7 @@ HostError ZEBUtils::ExportResourcesAsFVX(IQzStream* stream, IZEBResourceType* ki
   ZEB_ASSERT(stream && kind, "stream && resourceType");
   if (!stream || !kind) return kFailure;
   ZEB_ASSERT(!elements.empty(), "!resources.empty()");
+  CheckExportOptions();
   QPtr<IFVXExportPolicy> policy = MakeExportPolicy();
   if (!policy) return kFailure;
   if (QPtr<IZEBExportPolicyData> data = PolicyData(policy.get()); data) {
@@ -142,6 +151,7 @@ HostError ZEBUtils::CollectResourceDependencies(const std::vector<IDOMElement*>&
     SetCollectPass(policy.get(), true);
     if (QPtr<IZEBExportPolicyData> data = PolicyData(policy.get()); data) data->SetHandler(&handler);
   }
+  CheckExportOptions();
   const HostError result = RunExport(elements, policy.get(), scratch.get());
   // The policy stops every collecting export once it has the status.
   return handler.GetCollectStatus() != 0 ? result : kSuccess;
@@ -188,6 +198,7 @@ HostError ZEBUtils::ExportResourcesOfType(uint32_t typeID, const UIDList& resour
   } else {
     policy.reset(static_cast<IFVXExportPolicy*>(CreateObject(kDefaultFVXExportPolicyBoss, IID_IFVXEXPORTPOLICY)));
   }
+  CheckExportOptions();
   const HostError result = RunExport(Raw(elements), policy.get(), stream);
   if (result == kSuccess && out) {
     if (QPtr<IZEBExportPolicyData> data(policy.get(), IID_IZEBEXPORTPOLICYDATA); data) data->GetUIDs(*out);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/FileTypes.h"
+#include "source/components/zeb/IJobBagPrefs.h"
 #include "platform/host/StreamUtil.h"
 #include "source/components/zeb/ResourceDependencyHandler.h"
 #include "source/components/zeb/ZEBResourceKinds.h"
@@ -80,6 +81,18 @@ TEST_F(ZEBUtilsTest, OneKindsSnippetCompletesAGivenListAndTakesAllForNone) {
   EXPECT_EQ(ExportOfType(kStrokeStylesTypeID, {}, &snippet), kSuccess);
   EXPECT_EQ(snippet, "") << "no stroke styles, nothing written";
   EXPECT_EQ(ExportOfType(0x4204, {}, &snippet), kFailure);
+}
+
+TEST_F(ZEBUtilsTest, ExportOptionsWithoutExpandedStructureAreReportedAndTheExportGoesOn) {
+  QPtr<IJobBagPrefs> prefs(GetExecutionContextSession(), IID_IJOBBAGPREFS);
+  ASSERT_TRUE(prefs);
+  std::string snippet;
+  ASSERT_EQ(ExportOfType(kSwatchesTypeID, {blue_}, &snippet), kSuccess);
+  EXPECT_TRUE(host::AssertLog::Records().empty()) << "the default options ask for the expanded structure";
+  prefs->SetExportOptions(0);
+  ASSERT_EQ(ExportOfType(kSwatchesTypeID, {blue_}, &snippet), kSuccess);
+  EXPECT_EQ(host::AssertLog::Messages(), std::vector<std::string>{"wrong exportOptions"});
+  EXPECT_NE(snippet.find("Self=\"Color/Blue\""), std::string::npos);
 }
 
 TEST_F(ZEBUtilsTest, ResourceFilesAreWrittenWholeOrNotAtAll) {
