@@ -122,15 +122,14 @@ class ResourceJobBagTest : public testsupport::ZEBResourceTest {
  protected:
   void SetUp() override {
     ZEBResourceTest::SetUp();
-    blue_ = doc().AddColor(WideString(u"Blue"));
-    red_ = doc().AddColor(WideString(u"Red"));
-    tint_ = doc().AddTint(WideString(u"Blue 50%"), blue_, 50);
-    emph_ = doc().AddStyle(kCharacterStyleElement, WideString(u"Emph"), kInvalidUID,
-                           {RefAttribute(kFillColorAttribute, tint_)});
-    body_ = doc().AddStyle(kParagraphStyleElement, WideString(u"Body"), doc().DefaultStyle(kParagraphStyleElement));
-    dashed_ = doc().AddStrokeStyle(WideString(u"Dashed"));
-    frame_ = doc().AddObjectStyle(WideString(u"Frame"), kInvalidUID,
-                                  {RefAttribute(kParagraphStyleAttribute, body_), RefAttribute(kStrokeStyleAttribute, dashed_)});
+    const Sample sample = AddSample();
+    blue_ = sample.blue;
+    red_ = sample.red;
+    tint_ = sample.tint;
+    emph_ = sample.emph;
+    body_ = sample.body;
+    dashed_ = sample.dashed;
+    frame_ = sample.frame;
   }
   UIDList List(std::vector<UID> uids) {
     UIDList list(doc().DataBase());
@@ -179,7 +178,7 @@ TEST_F(ResourceJobBagTest, ExportedResourcesLieInOneSnippetPerKindWithTheirDepen
       {"resources/parastyles.fvds",
        {"ParagraphStyle/Body", "ParagraphStyle/[Basic Paragraph]", "ParagraphStyle/[No paragraph style]"}},
       {"resources/charstyles.fvds", {"CharacterStyle/Emph"}},
-      {"resources/objectstyles.fvds", {"ObjectStyle/Frame"}},
+      {"resources/objectstyles.fvds", {"ObjectStyle/Frame", "ObjectStyle/[None]"}},
   };
   const std::map<std::string, std::map<std::string, std::vector<std::string>>> records = {
       {"resources/swatches.fvds", {{"Tint/Blue 50%", {"resources/swatches.fvds Color/Blue"}}}},
@@ -190,7 +189,8 @@ TEST_F(ResourceJobBagTest, ExportedResourcesLieInOneSnippetPerKindWithTheirDepen
       {"resources/charstyles.fvds", {{"CharacterStyle/Emph", {"resources/swatches.fvds Tint/Blue 50%"}}}},
       {"resources/objectstyles.fvds",
        {{"ObjectStyle/Frame",
-         {"resources/parastyles.fvds ParagraphStyle/Body", "resources/linestyles.fvds StrokeStyle/Dashed"}}}},
+         {"resources/objectstyles.fvds ObjectStyle/[None]", "resources/parastyles.fvds ParagraphStyle/Body",
+          "resources/linestyles.fvds StrokeStyle/Dashed"}}}},
   };
   for (const std::string& name : snippets) {
     const Snippet snippet = ReadSnippet(out / name);

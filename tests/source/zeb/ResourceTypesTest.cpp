@@ -27,17 +27,16 @@ class ResourceTypesTest : public testsupport::ZEBResourceTest {
  protected:
   void SetUp() override {
     ZEBResourceTest::SetUp();
-    blue_ = doc().AddColor(WideString(u"Blue"));
-    red_ = doc().AddColor(WideString(u"Red"));
-    tint_ = doc().AddTint(WideString(u"Blue 50%"), blue_, 50);
+    const Sample sample = AddSample();
+    blue_ = sample.blue;
+    red_ = sample.red;
+    tint_ = sample.tint;
+    emph_ = sample.emph;
+    body_ = sample.body;
+    dashed_ = sample.dashed;
+    frame_ = sample.frame;
     gradient_ = doc().AddGradient(WideString(u"Sky"), {blue_, red_});
     mixed_ = doc().AddMixedInk(WideString(u"Mix"), {red_});
-    emph_ = doc().AddStyle(kCharacterStyleElement, WideString(u"Emph"), kInvalidUID,
-                           {RefAttribute(kFillColorAttribute, tint_)});
-    body_ = doc().AddStyle(kParagraphStyleElement, WideString(u"Body"), doc().DefaultStyle(kParagraphStyleElement));
-    dashed_ = doc().AddStrokeStyle(WideString(u"Dashed"));
-    frame_ = doc().AddObjectStyle(WideString(u"Frame"), doc().RootObjectStyle(),
-                                  {RefAttribute(kParagraphStyleAttribute, body_), RefAttribute(kStrokeStyleAttribute, dashed_)});
     kinsoku_ = doc().AddKinsokuTable(WideString(u"Hard"));
   }
 

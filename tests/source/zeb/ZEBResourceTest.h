@@ -24,6 +24,30 @@ class ZEBResourceTest : public zebtest::ZEBHostTest {
 
   host::Document& doc() { return *doc_; }
 
+  // What most tests start from: the swatches Blue, Red and "Blue 50%" (a
+  // tint of Blue); the character style Emph, filled with the tint; the
+  // paragraph style Body, based on "[Basic Paragraph]"; the stroke style
+  // Dashed; and the object style Frame, based on the root object style and
+  // naming Body and Dashed.
+  struct Sample {
+    UID blue, red, tint, emph, body, dashed, frame;
+  };
+  Sample AddSample() {
+    using host::RefAttribute;
+    Sample s{};
+    s.blue = doc().AddColor(WideString(u"Blue"));
+    s.red = doc().AddColor(WideString(u"Red"));
+    s.tint = doc().AddTint(WideString(u"Blue 50%"), s.blue, 50);
+    s.emph = doc().AddStyle(kCharacterStyleElement, WideString(u"Emph"), kInvalidUID,
+                            {RefAttribute(kFillColorAttribute, s.tint)});
+    s.body = doc().AddStyle(kParagraphStyleElement, WideString(u"Body"), doc().DefaultStyle(kParagraphStyleElement));
+    s.dashed = doc().AddStrokeStyle(WideString(u"Dashed"));
+    s.frame = doc().AddObjectStyle(WideString(u"Frame"), doc().RootObjectStyle(),
+                                   {RefAttribute(kParagraphStyleAttribute, s.body),
+                                    RefAttribute(kStrokeStyleAttribute, s.dashed)});
+    return s;
+  }
+
   static host::QPtr<IZEBUtils> Utils() {
     return host::QPtr<IZEBUtils>(static_cast<IZEBUtils*>(UtilsBoss::QueryUtils(IID_IZEBUTILS)));
   }
