@@ -122,14 +122,7 @@ class ResourceJobBagTest : public testsupport::ZEBResourceTest {
  protected:
   void SetUp() override {
     ZEBResourceTest::SetUp();
-    const Sample sample = AddSample();
-    blue_ = sample.blue;
-    red_ = sample.red;
-    tint_ = sample.tint;
-    emph_ = sample.emph;
-    body_ = sample.body;
-    dashed_ = sample.dashed;
-    frame_ = sample.frame;
+    s_ = AddSample();
   }
   UIDList List(std::vector<UID> uids) {
     UIDList list(doc().DataBase());
@@ -149,7 +142,7 @@ class ResourceJobBagTest : public testsupport::ZEBResourceTest {
   }
   ZEBUtils* Impl() { return static_cast<ZEBUtils*>(Utils().get()); }
 
-  UID blue_ = 0, red_ = 0, tint_ = 0, emph_ = 0, body_ = 0, dashed_ = 0, frame_ = 0;
+  Sample s_{};
 };
 
 TEST_F(ResourceJobBagTest, ExportedResourcesLieInOneSnippetPerKindWithTheirDependencies) {
@@ -157,7 +150,7 @@ TEST_F(ResourceJobBagTest, ExportedResourcesLieInOneSnippetPerKindWithTheirDepen
   {
     QPtr<IQzStream> stream = FileStream(bag);
     ASSERT_TRUE(stream);
-    ASSERT_EQ(Utils()->ExportResources(kSwatchesTypeID, List({emph_, frame_, red_}), stream.get()), kSuccess);
+    ASSERT_EQ(Utils()->ExportResources(kSwatchesTypeID, List({s_.emph, s_.frame, s_.red}), stream.get()), kSuccess);
   }
   const fs::path out = dir() / "unpacked";
   const std::vector<std::string> names = Judge(bag, out);
@@ -211,7 +204,7 @@ TEST_F(ResourceJobBagTest, ExportsAreTheSameOnEveryRun) {
     const fs::path bag = dir() / ("run" + std::to_string(run) + ".zip");
     {
       QPtr<IQzStream> stream = FileStream(bag);
-      ASSERT_EQ(Utils()->ExportResources(0, List({frame_, emph_}), stream.get()), kSuccess);
+      ASSERT_EQ(Utils()->ExportResources(0, List({s_.frame, s_.emph}), stream.get()), kSuccess);
     }
     Unpack(bag, dir() / ("run" + std::to_string(run)));
     std::string all;
@@ -246,7 +239,7 @@ TEST_F(ResourceJobBagTest, AWholeDocumentPutsCharacterAndParagraphStylesEachInTh
 TEST_F(ResourceJobBagTest, ReferencesToWhatNoKindCarriesAreLeftOut) {
   const UID kinsoku = doc().AddKinsokuTable(WideString(u"Hard"));
   const UID strict = doc().AddStyle(kParagraphStyleElement, WideString(u"Strict"), kInvalidUID,
-                                    {RefAttribute(kKinsokuAttribute, kinsoku), RefAttribute(kFillColorAttribute, red_)});
+                                    {RefAttribute(kKinsokuAttribute, kinsoku), RefAttribute(kFillColorAttribute, s_.red)});
   const fs::path bag = dir() / "Kinsoku.zip";
   {
     QPtr<IQzStream> stream = FileStream(bag);
@@ -333,7 +326,7 @@ TEST_F(ResourceJobBagTest, AFailurePartWayCommitsNothing) {
   for (const auto& entry : fs::directory_iterator(dir())) leftovers.push_back(entry.path().filename().string());
   for (const std::string& name : leftovers) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
   QPtr<IQzStream> memory(host::CreateMemoryStreamWrite());
-  EXPECT_EQ(Utils()->ExportResources(0, List({blue_}), memory.get()), kFailure) << "a stream without a file";
+  EXPECT_EQ(Utils()->ExportResources(0, List({s_.blue}), memory.get()), kFailure) << "a stream without a file";
 }
 
 TEST_F(ResourceJobBagTest, TheFolderFormHasItsManifestWhereAskedAndANestedPackage) {
@@ -357,7 +350,7 @@ TEST_F(ResourceJobBagTest, TheFolderFormHasItsManifestWhereAskedAndANestedPackag
 }
 
 TEST_F(ResourceJobBagTest, APackageExportNeedsAPackager) {
-  EXPECT_EQ(Impl()->ExportResourcesToPackage(nullptr, List({blue_})), kFailure);
+  EXPECT_EQ(Impl()->ExportResourcesToPackage(nullptr, List({s_.blue})), kFailure);
   EXPECT_EQ(host::AssertLog::Messages(), std::vector<std::string>{"packager"});
 }
 
