@@ -7,7 +7,7 @@
 // (ZEBExportPolicy.h), after a collecting pass that records references in
 // a ResourceDependencyHandler; the document's linked files go under
 // "assets/". The resource-file side names the files of resources that can
-// lie beside a document. The import side comes with the import policies.
+// lie beside a document. The import side is still to come.
 #ifndef SOURCE_COMPONENTS_ZEB_ZEBUTILS_H_
 #define SOURCE_COMPONENTS_ZEB_ZEBUTILS_H_
 
