@@ -18,7 +18,6 @@
 #include "source/components/zeb/ZEBIDs.h"
 #include "source/components/zeb/ZEBResourceKinds.h"
 #include "source/components/zeb/ZEBUtils.h"
-#include "zeblib/PackageUtils.h"
 
 using host::QPtr;
 
@@ -206,10 +205,11 @@ HostError ZEBUtils::ExportResourcesOfType(uint32_t typeID, const UIDList& resour
   return result;
 }
 
-// Each file is written to a temporary file first and moved into place, so a
-// failure leaves the file that was there as it was.
+// Each file is written to a temporary file beside it and moved into place,
+// so a failure leaves the file that was there as it was.
 HostError ZEBUtils::ExportResourcesToFiles(IQzUnknown* document, const std::vector<uint32_t>& typeIDs,
                                            const std::vector<FVFile>& files) {
+  using vendra::tqs::CoreFileUtils;
   IDataBase* db = GetDataBase(document);
   if (!document || !db || typeIDs.empty() || files.empty() || typeIDs.size() != files.size()) return kFailure;
   for (size_t i = 0; i < typeIDs.size(); ++i) {
@@ -219,13 +219,14 @@ HostError ZEBUtils::ExportResourcesToFiles(IQzUnknown* document, const std::vect
     kind->CollectResources(db, resources);
     if (resources.IsEmpty()) continue;
     vendra::tqs::TqFile temp;
-    if (!zeblib::CreateTempFile(temp)) return kFailure;
+    if (!CoreFileUtils::CreateTempFileBeside(files[i].GetTqFile(), temp)) return kFailure;
     HostError result = kFailure;
     if (QPtr<IQzStream> stream(StreamUtil::CreateFileStreamWrite(FVFile(temp), 10, kAnyType, kAnyType)); stream) {
       result = ExportResourcesOfType(typeIDs[i], resources, stream.get(), 0, nullptr);
       stream->Close();
     }
-    if (result == kSuccess && !vendra::tqs::CoreFileUtils::MoveFileW(temp, files[i].GetTqFile(), false)) {
+    if (result == kSuccess &&
+        !CoreFileUtils::MoveIntoPlace(temp, files[i].GetTqFile(), vendra::tqs::TqNewFileMode::kUmask)) {
       result = kFailure;
     }
     if (result != kSuccess) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/StreamUtil.h"
+#include "platform/tqs/CoreFileUtils.h"
 #include "source/components/zeb/ResourceDependencies.h"
 #include "source/components/zeb/ZEBResourceKinds.h"
 #include "source/components/zeb/ZEBUtils.h"
@@ -324,7 +325,9 @@ TEST_F(ResourceJobBagTest, AFailurePartWayCommitsNothing) {
   }
   std::vector<std::string> leftovers;
   for (const auto& entry : fs::directory_iterator(dir())) leftovers.push_back(entry.path().filename().string());
-  for (const std::string& name : leftovers) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+  for (const std::string& name : leftovers) {
+    EXPECT_FALSE(vendra::tqs::CoreFileUtils::IsTempFileBesideName(vendra::tqs::UTF8ToTqString(name))) << name;
+  }
   QPtr<IQzStream> memory(host::CreateMemoryStreamWrite());
   EXPECT_EQ(Utils()->ExportResources(0, List({s_.blue}), memory.get()), kFailure) << "a stream without a file";
 }

@@ -11,6 +11,7 @@
 #include "platform/host/FileTypes.h"
 #include "source/components/zeb/IJobBagPrefs.h"
 #include "platform/host/StreamUtil.h"
+#include "platform/tqs/CoreFileUtils.h"
 #include "source/components/zeb/ResourceDependencyHandler.h"
 #include "source/components/zeb/ZEBResourceKinds.h"
 #include "tests/source/zeb/ZEBResourceTest.h"
@@ -117,7 +118,15 @@ TEST_F(ZEBUtilsTest, ResourceFilesAreWrittenWholeOrNotAtAll) {
 
   const FVFile nowhere = FVFile::FromUTF8((dir() / "missing" / "doc.fvrf").string());
   EXPECT_EQ(Utils()->ExportResourcesToFiles(root.get(), {kSwatchesTypeID}, {nowhere}), kFailure);
-  EXPECT_TRUE(std::filesystem::is_empty(TmpDir())) << "no temporary file is left behind";
+  for (const std::filesystem::path& folder : {dir(), TmpDir()}) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      EXPECT_FALSE(vendra::tqs::CoreFileUtils::IsTempFileBesideName(vendra::tqs::TqString(entry.path().filename().u16string())))
+          << entry.path();
+    }
+  }
+  EXPECT_EQ(std::filesystem::status(swatches).permissions() & std::filesystem::perms::others_read,
+            std::filesystem::perms::others_read)
+      << "a rewritten file keeps its permissions";
 }
 
 TEST_F(ZEBUtilsTest, ASnippetNeedsAStreamAndAKind) {
