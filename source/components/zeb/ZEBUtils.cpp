@@ -136,7 +136,7 @@ bool16 ZEBUtils::IsResourceFile(const FVFile& file) {
 
 bool16 ZEBUtils::AreFileTimesEqual(uint64_t a, uint64_t b) { return zeblib::DosTimesEqual(a, b) ? kTrue : kFalse; }
 
-// ---- The import side, which comes with the import policies ----
+// ---- The import side: not built yet; each answers failure or nothing ----
 
 HostError ZEBUtils::ImportResources(IQzStream*, IDOMElement*, ClassID, uint32_t) { return kFailure; }
 
