@@ -30,10 +30,13 @@ bool PackageEnumerator::OnEntry(const TqPath& path) {
     }
     node = next;
   }
-  // Of names that differ only in case, the first is the one the tree lists.
+  // Of names that differ only in case, the first is the one the tree lists;
+  // the other is left out.
   if (!node->has_entry) {
     node->entry = path;
     node->has_entry = true;
+  } else {
+    package_.leaves_entries_out_ = true;
   }
   return true;
 }
