@@ -97,9 +97,9 @@ class DocumentUtilsImpl final : public CQzUnknown<IDocumentUtils> {
   }
 };
 
-class ScriptObjectImpl final : public CQzUnknown<IScript> {
+class ScriptObjectImpl final : public CScript {
  public:
-  explicit ScriptObjectImpl(IQzUnknown* boss) : CQzUnknown<IScript>(boss) {}
+  explicit ScriptObjectImpl(IQzUnknown* boss) : CScript(boss) {}
 
   ScriptID GetObjectType() override {
     QPtr<IDOMElement> element(fBoss, IID_IDOMELEMENT);

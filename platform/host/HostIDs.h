@@ -50,6 +50,8 @@ constexpr ImplementationID kIntDataImpl = 0x00F00211;
 // The host's import policy helper, for import policy classes of modules
 // (FVXImportPolicyHelper.h).
 constexpr ImplementationID kFVXImportPolicyHelperImpl = 0x00F00212;
+// The file data that modules put on their classes (FileData.h).
+constexpr ImplementationID kFileDataImpl = 0x00F00220;
 
 // ---- Documents, their resources and the FVX interchange ----
 // Interfaces with fixed numbers.

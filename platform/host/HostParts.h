@@ -26,6 +26,8 @@ void RegisterURIUtilsParts();
 // Documents, their resources, their utilities and commands, the service
 // registry and the FVX service.
 void RegisterDocumentParts();
+// The file data that modules put on their classes.
+void RegisterFileDataParts();
 
 }  // namespace host
 

@@ -31,6 +31,10 @@ ImplementationRegistration& ZEBPackageUtilsRegistration();
 
 // Job bags, their manager, preferences and script object.
 ImplementationRegistration& JobBagRegistration();
+ImplementationRegistration& JobBagManagerRegistration();
+ImplementationRegistration& JobBagPrefsRegistration();
+ImplementationRegistration& JobBagScriptObjectRegistration();
+ImplementationRegistration& ZEBJobBagCacheManagerRegistration();
 
 namespace zeb {
 
@@ -63,6 +67,10 @@ void ReferenceRegistrations() {
       Accessor{&ZEBPackageUtilsRegistration},
       // Job bags, their manager, preferences and script object.
       Accessor{&JobBagRegistration},
+      Accessor{&JobBagManagerRegistration},
+      Accessor{&JobBagPrefsRegistration},
+      Accessor{&JobBagScriptObjectRegistration},
+      Accessor{&ZEBJobBagCacheManagerRegistration},
   };
   for (Accessor accessor : kAccessors) static_cast<void>(accessor);
 }
