@@ -68,6 +68,7 @@ bool StartSession() {
   RegisterStreamParts();
   RegisterURIUtilsParts();
   RegisterDocumentParts();
+  RegisterScriptParts();
   state.db = std::make_unique<MemoryDataBase>();
   state.db->NewUID(kSessionBoss);
   state.utils = CreateObject(kUtilsBoss, IID_IHOSTBOSS);

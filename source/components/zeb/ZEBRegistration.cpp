@@ -27,6 +27,9 @@ ImplementationRegistration& ZEBPackageUtilsRegistration();
 // Job bags, their manager, preferences and script object.
 ImplementationRegistration& JobBagRegistration();
 
+// Scripting.
+ImplementationRegistration& ZEBScriptProviderRegistration();
+
 namespace zeb {
 
 void ReferenceRegistrations() {
@@ -53,6 +56,8 @@ void ReferenceRegistrations() {
       Accessor{&ZEBPackageUtilsRegistration},
       // Job bags, their manager, preferences and script object.
       Accessor{&JobBagRegistration},
+      // Scripting.
+      Accessor{&ZEBScriptProviderRegistration},
   };
   for (Accessor accessor : kAccessors) static_cast<void>(accessor);
 }

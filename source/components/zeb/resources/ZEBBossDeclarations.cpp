@@ -64,6 +64,10 @@ std::vector<host::ClassDeclaration> BossDeclarations() {
         {IID_IBOOLDATA, kBoolDataImpl},
         {IID_IINTDATA, kIntDataImpl}}},
       // ---- end of resource exchange ----
+
+      // ---- Scripting ----
+      {kZEBScriptProviderBoss, false, {{IID_ISCRIPTPROVIDER, kZEBScriptProviderImpl}}, {kScriptProviderService}},
+      // ---- end of scripting ----
   };
 }
 
