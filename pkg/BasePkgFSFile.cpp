@@ -34,6 +34,7 @@ BasePkgFSFile::BasePkgFSFile(IPkgFileSystem* file_system, std::shared_ptr<IPkgFS
   stream_ = fopen(path.c_str(), stdio_mode);
   if (stream_ == nullptr) ThrowRuntimeError(errno);
   open_ = true;
+  position_ = 0;
 }
 
 BasePkgFSFile::BasePkgFSFile(IPkgFileSystem* file_system, std::shared_ptr<IPkgFSFileName> name,
@@ -58,32 +59,53 @@ void BasePkgFSFile::Close() {
   if (fclose(stream) != 0) ThrowRuntimeError(errno);
 }
 
+void BasePkgFSFile::SeekStream(int64_t offset, int whence) {
+  position_ = -1;
+  last_use_ = LastUse::kNone;
+  if (fseeko(Stream(), static_cast<off_t>(offset), whence) != 0) ThrowRuntimeError(errno);
+  if (whence == SEEK_SET) position_ = offset;
+}
+
+void BasePkgFSFile::Turn(LastUse next) {
+  if (last_use_ != LastUse::kNone && last_use_ != next) SeekStream(Tell(), SEEK_SET);
+  last_use_ = next;
+}
+
 uint32_t BasePkgFSFile::Read(void* buffer, int32_t count) {
   FILE* stream = Stream();
   if (count <= 0) return 0;
+  Turn(LastUse::kRead);
   size_t n = fread(buffer, 1, static_cast<size_t>(count), stream);
   if (n == 0 && ferror(stream)) {
     int err = errno;
     clearerr(stream);
+    position_ = -1;
     ThrowRuntimeError(err);
   }
+  if (position_ >= 0) position_ += static_cast<int64_t>(n);
   return static_cast<uint32_t>(n);
 }
 
 void BasePkgFSFile::Write(const void* buffer, int32_t count) {
   FILE* stream = Stream();
   if (count <= 0) return;
+  Turn(LastUse::kWrite);
   size_t n = fwrite(buffer, 1, static_cast<size_t>(count), stream);
   if (ferror(stream)) {
     int err = errno;
     clearerr(stream);
+    position_ = -1;
     ThrowRuntimeError(err);
   }
-  if (n != static_cast<size_t>(count)) throw PackageIOException(kErrWritingFile);
+  if (n != static_cast<size_t>(count)) {
+    position_ = -1;
+    throw PackageIOException(kErrWritingFile);
+  }
+  if (position_ >= 0) position_ += static_cast<int64_t>(n);
 }
 
 void BasePkgFSFile::Seek(int64_t offset, int origin) {
-  FILE* stream = Stream();
+  Stream();  // a closed file fails, also where no seek is needed
   int whence;
   switch (origin) {
     case kPkgSeekBegin:
@@ -98,13 +120,19 @@ void BasePkgFSFile::Seek(int64_t offset, int origin) {
     default:
       ThrowRuntimeError(EINVAL);
   }
-  if (fseeko(stream, static_cast<off_t>(offset), whence) != 0) ThrowRuntimeError(errno);
+  // Already there: the stream keeps its buffer. A turn between reading and
+  // writing still gets its seek (Turn).
+  if (whence == SEEK_SET && offset == position_ && offset >= 0) return;
+  SeekStream(offset, whence);
 }
 
 int64_t BasePkgFSFile::Tell() {
-  off_t pos = ftello(Stream());
+  FILE* stream = Stream();
+  if (position_ >= 0) return position_;
+  off_t pos = ftello(stream);
   if (pos < 0) ThrowRuntimeError(errno);
-  return static_cast<int64_t>(pos);
+  position_ = static_cast<int64_t>(pos);
+  return position_;
 }
 
 void BasePkgFSFile::Flush() {

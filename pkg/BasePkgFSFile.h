@@ -2,6 +2,11 @@
 //
 // A BasePkgFSFile owns its stdio stream and closes it at the latest when it
 // is destroyed (a failure there is swallowed). Offsets are 64-bit.
+//
+// It keeps the position itself, so a seek to where the file already is
+// costs nothing: streams that share a file position it before every read
+// and write, and each stdio seek would flush the buffer. The seek stdio
+// needs between a write and a read, or a read and a write, is made then.
 #ifndef PKG_BASEPKGFSFILE_H_
 #define PKG_BASEPKGFSFILE_H_
 
@@ -57,12 +62,18 @@ class BasePkgFSFile : public IPkgFSFile {
 
  private:
   FILE* Stream();  // the open stream, or a kErrRuntime failure once closed
+  enum class LastUse { kNone, kRead, kWrite };
+  // Seeks to position_ when the stream last went the other way.
+  void Turn(LastUse next);
+  void SeekStream(int64_t offset, int whence);
 
   IPkgFileSystem* file_system_;  // not owned
   std::shared_ptr<IPkgFSFileName> name_;
   uint32_t mode_;
   FILE* stream_ = nullptr;
   bool open_ = false;
+  int64_t position_ = -1;  // -1 when not known
+  LastUse last_use_ = LastUse::kNone;
 };
 
 }  // namespace pkg

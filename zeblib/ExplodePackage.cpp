@@ -206,7 +206,6 @@ Result CopyLevel(CopyWalk& walk, const TqPath& folder) {
 Result ExplodePackage(JobBagPackage* package, const TqFile& dest, ExplodeLocationResolver* locationResolver,
                       ExplodeConflictResolver* conflictResolver) {
   if (!package) return kResultFailed;
-  if (package->GetNameClash().Size() != 0) return kResultInvalidArgument;
   // The exploded job bag stays in memory until every entry is whole: only
   // then does its manifest make the folder a job bag.
   SmartPtr<JobBagImpl> exploded;

@@ -29,8 +29,9 @@ namespace zeblib {
 // package's manifest (or a new, empty one when it does not read), with the
 // references of moved assets changed, as dest/Manifest.fvjb. No manifest is
 // written when anything fails: kResultCancelled when the conflict resolver
-// says stop; kResultInvalidArgument, writing nothing, for a package holding
-// names that differ only in case.
+// says stop. Folders whose names differ only in case explode into one; of
+// two files whose names do, the tree lists the first, so the explode fails
+// once it has written the rest.
 Result ExplodePackage(JobBagPackage* package, const vendra::tqs::TqFile& dest,
                       ExplodeLocationResolver* locationResolver, ExplodeConflictResolver* conflictResolver);
 

@@ -59,8 +59,9 @@ class JobBagPackage : public RefCountedObject {
   // when there is none. The tree shows one of the two, so a copy of such a
   // package would lose the other.
   virtual vendra::tqs::TqPath GetNameClash() const { return vendra::tqs::TqPath(); }
-  // Whether the tree leaves entries of the package out, their names not
-  // being usable as paths below a folder or nested too deep.
+  // Whether the tree leaves entries of the package out: names that are not
+  // usable as paths below a folder or are nested too deep, and a second
+  // file name that differs from the first only in case.
   virtual bool LeavesEntriesOut() const { return false; }
 };
 

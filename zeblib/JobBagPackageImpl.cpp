@@ -54,7 +54,7 @@ void JobBagPackageImpl::RebuildTree() {
 }
 
 JobBagPackageImpl::Node* JobBagPackageImpl::FindChild(const Node& node, const TqString& name) {
-  auto found = node.index.find(name);
+  auto found = node.index.find(FoldNoCase(name));
   return found == node.index.end() ? nullptr : found->second;
 }
 

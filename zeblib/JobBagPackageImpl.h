@@ -13,6 +13,8 @@
 
 #include <map>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/tqs/TqString.h"
@@ -27,15 +29,13 @@ class PackageEnumerator;
 
 class JobBagPackageImpl : public JobBagPackage {
  public:
-  struct NameLessNoCase {
-    bool operator()(const vendra::tqs::TqString& a, const vendra::tqs::TqString& b) const { return CompareNoCase(a, b) < 0; }
-  };
   struct Node {
     vendra::tqs::TqString name;
     std::vector<std::unique_ptr<Node>> children;  // in the package's order
-    // The children by name without regard to case: a package may hold tens
-    // of thousands of entries in one folder.
-    std::map<vendra::tqs::TqString, Node*, NameLessNoCase> index;
+    // The children by their names folded (FoldNoCase): a package may hold
+    // tens of thousands of entries in one folder, and a name folded once
+    // costs less than one folded at every comparison of an ordered map.
+    std::unordered_map<std::u32string, Node*> index;
     Node* parent = nullptr;
     // The reader's own name of the first entry that ends here. Folders that
     // differ only in case share one node, so the path of the node is not

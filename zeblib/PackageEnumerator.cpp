@@ -23,17 +23,20 @@ bool PackageEnumerator::OnEntry(const TqPath& path) {
       child->name = component.Get();
       child->parent = node;
       next = child.get();
-      node->index.emplace(next->name, next);
+      node->index.emplace(FoldNoCase(next->name), next);
       node->children.push_back(std::move(child));
     } else if (!(next->name == component.Get()) && package_.name_clash_.Size() == 0) {
       package_.name_clash_ = path;
     }
     node = next;
   }
-  // Of names that differ only in case, the first is the one the tree lists.
+  // Of names that differ only in case, the first is the one the tree lists;
+  // the other is left out.
   if (!node->has_entry) {
     node->entry = path;
     node->has_entry = true;
+  } else {
+    package_.leaves_entries_out_ = true;
   }
   return true;
 }

@@ -25,9 +25,10 @@ class PackageEnumerator : public PackageReader::Enumerator {
 
   // Adds every component of the path below the root, sharing the nodes of
   // names that differ only in case, and keeps the path on its last node
-  // unless an earlier entry ended there; the first path that met a node
-  // spelled otherwise becomes the package's name clash, and one left out
-  // marks the package as leaving entries out. Always asks for more.
+  // unless an earlier entry ended there. The first path that met a node
+  // spelled otherwise becomes the package's name clash; one left out, or one
+  // that ends where an earlier entry did, marks the package as leaving
+  // entries out. Always asks for more.
   bool OnEntry(const vendra::tqs::TqPath& path) override;
   void OnLeftOut(const vendra::tqs::TqPath& path) override;
 

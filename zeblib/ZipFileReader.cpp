@@ -34,8 +34,12 @@ struct EndRecord {
   uint32_t position = 0;
   uint16_t disk_entries = 0;
   uint16_t total_entries = 0;
+  uint32_t directory_size = 0;
   uint32_t directory_offset = 0;
 };
+
+constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
+constexpr uint32_t kZip64LocatorSize = 20;
 
 void SeekTo(InputStream& stream, uint64_t position) {
   if (position > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) ||
@@ -74,8 +78,23 @@ bool ReadEndRecordAt(InputStream& stream, uint32_t position, uint32_t size, EndR
   record.position = position;
   record.disk_entries = GetU16(bytes + 8);
   record.total_entries = GetU16(bytes + 10);
+  record.directory_size = GetU32(bytes + 12);
   record.directory_offset = GetU32(bytes + 16);
   return true;
+}
+
+// An end record that defers its counts to ZIP64 records, which this engine
+// does not read: what it gives is only part of the archive.
+bool DefersToZip64(InputStream& stream, const EndRecord& end) {
+  if (end.total_entries != 0xFFFF && end.disk_entries != 0xFFFF && end.directory_size != 0xFFFFFFFF &&
+      end.directory_offset != 0xFFFFFFFF) {
+    return false;
+  }
+  if (end.position < kZip64LocatorSize) return false;
+  uint8_t locator[4];
+  SeekTo(stream, end.position - kZip64LocatorSize);
+  ReadExact(stream, locator, sizeof locator, "I/O error: read failure");
+  return GetU32(locator) == kZip64LocatorSignature;
 }
 
 // Walks the last bytes of the archive backwards in small chunks; the record
@@ -140,21 +159,34 @@ ZipEntryRecord ReadCentralHeader(InputStream& stream, uint64_t& position, uint32
 
 // Each entry's local header and data must lie before the central directory,
 // and no two entries may share bytes: overlapping entries would let a small
-// archive expand into many copies of one bomb.
-void CheckEntryLayout(const std::vector<ZipEntryRecord>& entries, size_t first, uint32_t directory_offset) {
-  std::vector<std::pair<uint64_t, uint64_t>> spans;
+// archive expand into many copies of one bomb. An entry takes at least its
+// fixed local header, its name (the local one must be the record's) and its
+// compressed data; what follows bounds the rest of its real header, which is
+// known only when the entry is opened. Returns those bounds in record order.
+std::vector<uint32_t> CheckEntryLayout(const std::vector<ZipEntryRecord>& entries, size_t first,
+                                       uint32_t directory_offset) {
+  struct Span {
+    uint64_t begin;
+    uint64_t end;
+    size_t record;
+  };
+  std::vector<Span> spans;
   for (size_t i = first; i < entries.size(); ++i) {
     const ZipEntryRecord& e = entries[i];
-    uint64_t length = uint64_t{kLocalHeaderSize} + e.compressed_size;
+    uint64_t length = uint64_t{kLocalHeaderSize} + e.name.size() + e.compressed_size;
     if (!FitsWithin(e.local_header_offset, length, directory_offset)) {
       throw RarerException("Entry data out of bounds");
     }
-    spans.emplace_back(e.local_header_offset, e.local_header_offset + length);
+    spans.push_back({e.local_header_offset, e.local_header_offset + length, i});
   }
-  std::sort(spans.begin(), spans.end());
-  for (size_t i = 1; i < spans.size(); ++i) {
-    if (spans[i].first < spans[i - 1].second) throw RarerException("Entry data out of bounds");
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.begin < b.begin; });
+  std::vector<uint32_t> limits(entries.size() - first, directory_offset);
+  for (size_t i = 0; i < spans.size(); ++i) {
+    const uint64_t next = i + 1 < spans.size() ? spans[i + 1].begin : directory_offset;
+    if (next < spans[i].end) throw RarerException("Entry data out of bounds");
+    limits[spans[i].record - first] = static_cast<uint32_t>(next);
   }
+  return limits;
 }
 
 // An inflated entry small enough to keep in memory, where creating and
@@ -244,6 +276,7 @@ Result ZipFileReaderImpl::Open(const SmartPtr<InputStream>& stream) {
     if (GetU16(signature) != 0x4B50) throw RarerException("Invalid signature");
     size = MeasureArchive(in);
     EndRecord end = FindEndRecord(in, size);
+    if (DefersToZip64(in, end)) throw RarerException("ZIP64 archives not supported");
     if (end.disk_entries != end.total_entries) throw RarerException("Split archives not supported");
     if (!FitsWithin(end.directory_offset, uint64_t{kCentralHeaderSize} * end.total_entries, end.position)) {
       throw RarerException("Central directory out of bounds");
@@ -253,15 +286,20 @@ Result ZipFileReaderImpl::Open(const SmartPtr<InputStream>& stream) {
     for (uint32_t i = 0; i < end.total_entries; ++i) {
       entries_.push_back(ReadCentralHeader(in, position, end.position));
     }
-    CheckEntryLayout(entries_, first, end.directory_offset);
+    std::vector<uint32_t> limits = CheckEntryLayout(entries_, first, end.directory_offset);
+    limits_.resize(first);
+    limits_.insert(limits_.end(), limits.begin(), limits.end());
+    // Lookups fold names, so of two names that match only one could ever be
+    // read: the other would list bytes that are not its own.
+    for (size_t i = first; i < entries_.size(); ++i) {
+      if (!index_.emplace(FoldedName(entries_[i].name), i).second) throw RarerException("Duplicate entry name");
+    }
   } catch (const std::exception& e) {
     entries_.clear();
+    limits_.clear();
     index_.clear();
     last_error_ = e.what();
     return kResultNoStream;
-  }
-  for (size_t i = first; i < entries_.size(); ++i) {
-    index_.emplace(FoldedName(entries_[i].name), i);  // an earlier record keeps its place
   }
   stream_ = stream;
   archive_size_ = size;
@@ -302,14 +340,26 @@ SmartPtr<InputStream> ZipFileReaderImpl::OpenEntryStream(const std::string& name
     SeekTo(*stream_, record->local_header_offset);
     uint8_t header[kLocalHeaderSize];
     ReadExact(*stream_, header, kLocalHeaderSize, "I/O error: read failure");
+    // A header of another name is another entry's, or none at all.
+    if (GetU32(header) != kLocalHeaderSignature || GetU16(header + kLocalNameLengthOffset) != record->name.size() ||
+        ReadBytes(*stream_, static_cast<uint32_t>(record->name.size())) !=
+            std::vector<uint8_t>(record->name.begin(), record->name.end())) {
+      throw RarerException("Local header does not match its record");
+    }
     uint64_t data_start = uint64_t{record->local_header_offset} + kLocalHeaderSize +
                           GetU16(header + kLocalNameLengthOffset) + GetU16(header + kLocalExtraLengthOffset);
+    // The layout check bounded the header without its extra block.
+    const uint32_t limit = limits_[static_cast<size_t>(record - entries_.data())];
+    if (!FitsWithin(data_start, record->compressed_size, limit)) throw RarerException("Entry data out of bounds");
     SmartPtr<ZipFileReaderImpl> self(this);
     if (record->method == kMethodStored) {
-      if (!FitsWithin(data_start, record->uncompressed_size, archive_size_)) {
+      // The layout was checked for the compressed size: a stored entry that
+      // declares another size would read the bytes of what follows it.
+      if (record->compressed_size != record->uncompressed_size) throw RarerException("Stored entry sizes differ");
+      if (!FitsWithin(data_start, record->compressed_size, archive_size_)) {
         throw RarerException("Entry data out of bounds");
       }
-      result = MakeSmart<ClientInputStream>(self, stream_, static_cast<uint32_t>(data_start), record->uncompressed_size,
+      result = MakeSmart<ClientInputStream>(self, stream_, static_cast<uint32_t>(data_start), record->compressed_size,
                                             record->crc32);
     } else {
       if (!FitsWithin(data_start, record->compressed_size, archive_size_)) {
@@ -320,13 +370,13 @@ SmartPtr<InputStream> ZipFileReaderImpl::OpenEntryStream(const std::string& name
           MakeSmart<ClientInputStream>(nullptr, stream_, static_cast<uint32_t>(data_start), record->compressed_size);
       auto inflater = MakeSmart<ZipInputStream>(compressed, record->uncompressed_size, record->crc32);
       if (direct) {
-        result =
-            MakeSmart<ClientInputStream>(self, inflater, static_cast<uint32_t>(data_start), record->uncompressed_size);
+        result = MakeSmart<ClientInputStream>(self, inflater, static_cast<uint32_t>(data_start),
+                                              record->uncompressed_size, std::nullopt, true);
       } else {
         SmartPtr<InputStream> file = record->uncompressed_size <= kMaxInMemoryEntry
                                          ? InflateToMemory(*inflater, record->uncompressed_size)
                                          : InflateToTempFile(*inflater);
-        if (file) result = MakeSmart<ClientInputStream>(self, file, 0, record->uncompressed_size);
+        if (file) result = MakeSmart<ClientInputStream>(self, file, 0, record->uncompressed_size, std::nullopt, true);
       }
     }
   } catch (const std::exception& e) {
@@ -344,6 +394,7 @@ SmartPtr<InputStream> ZipFileReaderImpl::OpenEntryStream(const std::string& name
 void ZipFileReaderImpl::Close() {
   stream_.Reset();
   entries_.clear();
+  limits_.clear();
   index_.clear();
   archive_size_ = 0;
 }

@@ -5,13 +5,15 @@
 // ZipFileReaderImpl owns a reference to the archive stream and the records
 // read from the central directory; every entry stream it hands out holds a
 // reference to the reader, so the reader lives until its last entry stream is
-// gone. Names are looked up with ASCII letters folded; the first match in
-// central directory order wins.
+// gone. Names are looked up with ASCII letters folded, so an archive with two
+// names that match so ("a.txt", "A.TXT") does not open.
 //
 // Nothing in an archive is trusted: every count, length and offset is checked
 // against the archive's size before it is used, archives of 2 GiB or more are
-// refused, and an entry that yields other data than its record describes
-// (size or CRC-32) fails the read that reaches its end.
+// refused, so are ZIP64 archives (their end record tells only part of them), entries that share bytes with one another or reach the directory
+// are refused, an entry whose local header bears another name does not open,
+// and an entry that yields other data than its record describes (size or
+// CRC-32) fails the read that reaches its end.
 #ifndef ZEBLIB_ZIPFILEREADER_H_
 #define ZEBLIB_ZIPFILEREADER_H_
 
@@ -127,7 +129,7 @@ class ZipFileReaderImpl : public IZipFileReader {
   const std::vector<ZipEntryRecord>& Records() const { return entries_; }
   const SmartPtr<InputStream>& ArchiveStream() const { return stream_; }
   uint32_t ArchiveSize() const { return archive_size_; }
-  // The first record of that name, ASCII letters folded; null when none.
+  // The record of that name, ASCII letters folded; null when none.
   const ZipEntryRecord* FindRecord(const std::string& name) const;
 
  private:
@@ -135,6 +137,9 @@ class ZipFileReaderImpl : public IZipFileReader {
 
   SmartPtr<InputStream> stream_;
   std::vector<ZipEntryRecord> entries_;
+  // Per record: where the next entry or the directory begins, which its
+  // local header and data must not pass.
+  std::vector<uint32_t> limits_;
   // Folded name to the first record of that name, so that a lookup does not
   // walk the whole directory.
   std::unordered_map<std::string, size_t> index_;

@@ -77,10 +77,12 @@ SmartPtr<OutputStream> ZipFileWriterImpl::AddSubStream(const std::string& name, 
   if (entry_open_ || !output_) throw RarerException("Logic error: invalid call to AddSubStream");
   if (name.size() > 0xFFFF) throw RarerException("Rarer: Path too long!");
   if (entries_.size() >= kMaxEntries) throw RarerException("Rarer: Too many entries!");
-  entry_open_ = true;
-
   ZipEntryRecord record;
   record.name = MakeZipEntryName(name);
+  std::string folded = FoldedName(record.name);
+  if (folded_names_.count(folded) != 0) throw RarerException("Rarer: Duplicate entry name!");
+  entry_open_ = true;
+
   record.method = compress ? kMethodDeflated : kMethodStored;
   record.flags = NeedsUtf8Flag(record.name) ? kFlagUtf8Name : 0;
   if (dateTime) {
@@ -99,6 +101,7 @@ SmartPtr<OutputStream> ZipFileWriterImpl::AddSubStream(const std::string& name, 
   WriteOut(record.extra_field.data(), static_cast<uint32_t>(record.extra_field.size()));
   record.local_header_size = OutputPosition() - record.local_header_offset;
   entries_.push_back(std::move(record));
+  folded_names_.insert(std::move(folded));
 
   SmartPtr<ZipOutputStream> deflater;
   if (compress) deflater = CreateZipOutputStream(output_);
@@ -136,6 +139,7 @@ void ZipFileWriterImpl::RecordFailure(const std::string& message) {
 
 void ZipFileWriterImpl::Abort() {
   entries_.clear();
+  folded_names_.clear();
   if (output_) output_->Seek(0, kSeekBegin);
 }
 
@@ -148,6 +152,7 @@ Result ZipFileWriterImpl::RemoveEntry(const std::string& name) {
   if (entry_open_ && std::next(it) == entries_.end()) {
     throw RarerException("Logic error: invalid call to RemoveEntry");
   }
+  folded_names_.erase(FoldedName(it->name));
   entries_.erase(it);
   return kResultOk;
 }

@@ -23,6 +23,7 @@
 #include <list>
 #include <set>
 #include <string>
+#include <unordered_set>
 
 #include "zeblib/DosDateTime.h"
 #include "zeblib/RefCountedObject.h"
@@ -40,7 +41,9 @@ class IZipFileWriter : public RefCountedObject {
   // writer's own ("application/epub+zip" for a new archive).
   virtual Result Start(const SmartPtr<OutputStream>& stream, const std::string& mimeType) = 0;
   // Begins an entry named MakeZipEntryName(name) and returns the stream for
-  // its data; `dateTime` may be null (0 and 0).
+  // its data; `dateTime` may be null (0 and 0). Throws for a name that
+  // matches, ASCII letters folded, one already written ("mimetype"
+  // included) and not removed.
   virtual SmartPtr<OutputStream> AddSubStream(const std::string& name, bool compress, const DosDateTime* dateTime,
                                               uint32_t externalAttributes, const uint8_t* extra, uint16_t extraLength,
                                               const uint8_t* comment, uint16_t commentLength) = 0;
@@ -83,6 +86,9 @@ class ZipFileWriterImpl : public IZipFileWriter {
   SmartPtr<OutputStream> output_;
   std::string mime_type_;
   std::list<ZipEntryRecord> entries_;
+  // The entries' names with ASCII letters folded: readers fold them too, so
+  // a second entry under one of them could never be read.
+  std::unordered_set<std::string> folded_names_;
   bool entry_open_ = false;
   std::string failure_;
 

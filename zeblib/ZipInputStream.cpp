@@ -9,12 +9,13 @@
 namespace zeblib {
 
 ClientInputStream::ClientInputStream(SmartPtr<ZipFileReaderImpl> reader, SmartPtr<InputStream> inner, uint32_t start,
-                                     uint32_t length, std::optional<uint32_t> expected_crc)
+                                     uint32_t length, std::optional<uint32_t> expected_crc, bool inner_ends_here)
     : reader_(std::move(reader)),
       inner_(std::move(inner)),
       start_(start),
       length_(length),
-      expected_crc_(expected_crc) {}
+      expected_crc_(expected_crc),
+      inner_ends_here_(inner_ends_here) {}
 
 ClientInputStream::~ClientInputStream() {
   if (reader_) {
@@ -48,8 +49,23 @@ bool ClientInputStream::Seek(int32_t offset, uint32_t origin) {
 
 int32_t ClientInputStream::Tell() { return static_cast<int32_t>(position_); }
 
+// A read at the end vouches for what came before it only when the bytes
+// behind the window end there too and, read in one run from the start, have
+// the record's CRC-32. A window of 0 bytes meets this check first.
+void ClientInputStream::CheckEnd() {
+  if (expected_crc_ && checked_ == length_ && crc_ != *expected_crc_) failed_ = true;
+  if (inner_ends_here_) {
+    uint8_t probe;
+    if (inner_->Read(&probe, 1) != 0 || inner_->ReadFailed()) failed_ = true;
+  }
+}
+
 uint32_t ClientInputStream::Read(void* buffer, uint32_t count) {
-  if (failed_ || position_ >= length_ || count == 0) return 0;
+  if (failed_ || count == 0) return 0;
+  if (position_ >= length_) {
+    CheckEnd();
+    return 0;
+  }
   uint32_t want = std::min(count, length_ - position_);
   // Entry streams share the archive stream, so every read repositions it,
   // unless it stands where this one left it: a seek would drop its buffer. An

@@ -8,8 +8,9 @@
 //
 // Both refuse to pass damaged data on as good: the read that reaches the end
 // of an entry whose size or CRC-32 differs from its record comes back short
-// and ReadFailed() turns true. Inflation never produces more than the size
-// the record declares.
+// and ReadFailed() turns true, also for an entry of 0 bytes, whose first
+// read is at its end. Inflation never produces more than the size the record
+// declares.
 #ifndef ZEBLIB_ZIPINPUTSTREAM_H_
 #define ZEBLIB_ZIPINPUTSTREAM_H_
 
@@ -32,8 +33,10 @@ class ClientInputStream : public InputStream {
   // A window of `length` bytes at `start` in `inner`. `reader`, when given, is
   // told through ReadCompleted when the window goes. `expected_crc`, when
   // given, is checked once the window has been read through from its start.
+  // `inner_ends_here`: the inner stream holds exactly the window's bytes, so
+  // a read at the window's end asks it whether it ended there without fault.
   ClientInputStream(SmartPtr<ZipFileReaderImpl> reader, SmartPtr<InputStream> inner, uint32_t start, uint32_t length,
-                    std::optional<uint32_t> expected_crc = std::nullopt);
+                    std::optional<uint32_t> expected_crc = std::nullopt, bool inner_ends_here = false);
   ~ClientInputStream() override;
 
   // Origin 2 counts back from the end: the target is length - offset.
@@ -43,6 +46,8 @@ class ClientInputStream : public InputStream {
   bool ReadFailed() const override;
 
  private:
+  void CheckEnd();
+
   SmartPtr<ZipFileReaderImpl> reader_;
   SmartPtr<InputStream> inner_;
   uint32_t start_;
@@ -52,6 +57,7 @@ class ClientInputStream : public InputStream {
   // CRC-32 of the bytes [0, checked_) read in one run from the start.
   uint32_t crc_ = 0;
   uint32_t checked_ = 0;
+  bool inner_ends_here_;
   bool failed_ = false;
 };
 

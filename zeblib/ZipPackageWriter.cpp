@@ -25,11 +25,15 @@ namespace {
 
 SmartPtr<OutputStream> AddArchiveEntry(IZipFileWriter* archive, const TqPath& path, bool compress,
                                        const EntryInfo* info) {
+  // The engine drops a drive letter ("x:a.txt" becomes "a.txt"): the name
+  // checked must be the one stored.
+  const std::string name = ZipEntryNameOf(path);
+  if (MakeZipEntryName(name) != name) return nullptr;
   try {
     std::vector<uint8_t> extra;
     if (info != nullptr) MakeZipItExtraField(info->type, info->creator, extra);
     DosDateTime stamp = FileTimeToDosDateTimeOrNow(info != nullptr ? info->time : 0);
-    return archive->AddSubStream(ZipEntryNameOf(path), compress, &stamp, 0,
+    return archive->AddSubStream(name, compress, &stamp, 0,
                                  extra.empty() ? nullptr : extra.data(),
                                  static_cast<uint16_t>(extra.size()), nullptr, 0);
   } catch (const std::exception&) {

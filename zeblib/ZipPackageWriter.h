@@ -11,10 +11,10 @@
 // uncommitted removes its temporary file.
 //
 // Entry paths are refused unless they are usable as they stand
-// (IsUsableEntryPath): an archive must not carry names that would leave the
-// folder another tool unpacks it into. A path that matches one written before
-// without regard to case (EntryNames.h) is refused too: lookups would find
-// only one of them.
+// (IsUsableEntryPath) and stored as they stand (MakeZipEntryName changes
+// none of them): an archive must not carry names that would leave the folder
+// another tool unpacks it into. A path that matches one already written, in
+// any letter case, is refused too, "mimetype" among them.
 #ifndef ZEBLIB_ZIPPACKAGEWRITER_H_
 #define ZEBLIB_ZIPPACKAGEWRITER_H_
 

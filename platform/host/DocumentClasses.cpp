@@ -35,6 +35,7 @@ void DeclareDocumentClasses() {
   // from a document's own resources.
   DeclareClass({kBuiltInStrokeStyleBoss, true, {kElement, kName, stroke}, {kBuiltInStrokeStyleService}});
   DeclareClass({kKinsokuTableBoss, true, {kElement}});
+  DeclareClass({kInkBoss, true, {kElement, kName}});
   DeclareClass({kDataLinkBoss, true, {{IID_IDATALINK, kDataLinkImpl}}});
 }
 

@@ -103,9 +103,9 @@ class DocumentUtilsImpl final : public CQzUnknown<IDocumentUtils> {
   }
 };
 
-class ScriptObjectImpl final : public CQzUnknown<IScript> {
+class ScriptObjectImpl final : public CScript {
  public:
-  explicit ScriptObjectImpl(IQzUnknown* boss) : CQzUnknown<IScript>(boss) {}
+  explicit ScriptObjectImpl(IQzUnknown* boss) : CScript(boss) {}
 
   ScriptID GetObjectType() override {
     QPtr<IDOMElement> element(fBoss, IID_IDOMELEMENT);
@@ -116,7 +116,7 @@ class ScriptObjectImpl final : public CQzUnknown<IScript> {
 constexpr ClassID kElementClasses[] = {
     kDocumentBoss,    kColorSwatchBoss,       kTintSwatchBoss,          kGradientSwatchBoss,
     kMixedInkSwatchBoss, kGradientStopBoss,   kStyleBoss,               kObjectStyleBoss,
-    kCustomStrokeStyleBoss, kExcludedStrokeStyleBoss, kBuiltInStrokeStyleBoss, kKinsokuTableBoss,
+    kCustomStrokeStyleBoss, kExcludedStrokeStyleBoss, kBuiltInStrokeStyleBoss, kKinsokuTableBoss, kInkBoss,
 };
 
 }  // namespace

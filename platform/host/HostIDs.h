@@ -50,6 +50,8 @@ constexpr ImplementationID kIntDataImpl = 0x00F00211;
 // The host's import policy helper, for import policy classes of modules
 // (FVXImportPolicyHelper.h).
 constexpr ImplementationID kFVXImportPolicyHelperImpl = 0x00F00212;
+// The file data that modules put on their classes (FileData.h).
+constexpr ImplementationID kFileDataImpl = 0x00F00220;
 
 // ---- Documents, their resources and the FVX interchange ----
 // Interfaces with fixed numbers.
@@ -114,6 +116,7 @@ constexpr ClassID kKinsokuTableBoss = 0x00F00115;
 constexpr ClassID kDataLinkBoss = 0x00F00116;
 // A delete command made without its UID data, for tests (CommandControls).
 constexpr ClassID kBareDeleteObjectStyleCmdBoss = 0x00F00117;
+constexpr ClassID kInkBoss = 0x00F00118;
 
 // Services, by the number the service registry knows them by.
 using ServiceID = uint32_t;

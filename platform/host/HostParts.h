@@ -32,6 +32,8 @@ void RegisterURIUtilsParts();
 // Documents, their resources, their utilities and commands, the service
 // registry and the FVX service.
 void RegisterDocumentParts();
+// The file data that modules put on their classes.
+void RegisterFileDataParts();
 // Script providers' helpers, engines, feedback and FVX DOM scripting; also
 // resets their state.
 void RegisterScriptParts();

@@ -18,6 +18,7 @@ constexpr ElementTypeInfo kElementTypes[] = {
     {kObjectStyleElement, u"ObjectStyle", kObjectStyleBoss},
     {kStrokeStyleElement, u"StrokeStyle", kCustomStrokeStyleBoss},
     {kKinsokuTableElement, u"KinsokuTable", kKinsokuTableBoss},
+    {kInkElement, u"Ink", kInkBoss},
 };
 
 }  // namespace

@@ -29,6 +29,8 @@ constexpr ScriptID kTableStyleElement = FourCC("TbSt");
 constexpr ScriptID kObjectStyleElement = FourCC("ObSt");
 constexpr ScriptID kStrokeStyleElement = FourCC("StSt");
 constexpr ScriptID kKinsokuTableElement = FourCC("KnSt");
+// An ink of the document's ink list; inks are named after their spot colours.
+constexpr ScriptID kInkElement = FourCC("cink");
 
 // Attributes. "Self" names an element within its database.
 constexpr ScriptID kSelfAttribute = FourCC("Self");

@@ -68,6 +68,7 @@ bool StartSession() {
   RegisterStreamParts();
   RegisterURIUtilsParts();
   RegisterDocumentParts();
+  RegisterFileDataParts();
   RegisterScriptParts();
   state.db = std::make_unique<MemoryDataBase>();
   state.db->NewUID(kSessionBoss);

@@ -2,6 +2,7 @@
 // packages it as one UCF file, using the libraries as a project of its own would.
 //   consumer FOLDER OUT.ucf
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -18,7 +19,10 @@ using vendra::tqs::UTF8ToTqString;
 
 zeblib::URI FileURI(const fs::path& path) {
   zeblib::URI uri;
-  zeblib::URI::FromFile(vendra::tqs::TqFile(UTF8ToTqString(fs::absolute(path).string())), uri);
+  if (!zeblib::URI::FromFile(vendra::tqs::TqFile(UTF8ToTqString(fs::absolute(path).string())), uri)) {
+    std::fprintf(stderr, "consumer: no URI for %s\n", path.c_str());
+    std::exit(1);
+  }
   return uri;
 }
 
@@ -30,7 +34,7 @@ int main(int argc, char** argv) {
   int count = 0;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
     const std::string name = entry.path().lexically_relative(folder).generic_string();
-    if (!entry.is_regular_file() || name == "Manifest.fvjb") continue;
+    if (entry.is_symlink() || !entry.is_regular_file() || name == "Manifest.fvjb") continue;
     zeblib::Result added = bag->AddAsset(UTF8ToTqString("asset-" + std::to_string(++count)),
                                          UTF8ToTqString(name), false, TqString(), nullptr);
     if (added.Failed()) return std::fprintf(stderr, "consumer: adding %s: %s\n", name.c_str(), added.Name()), 1;
@@ -40,6 +44,6 @@ int main(int argc, char** argv) {
   options.mimeType = UTF8ToTqString("application/x-jobbags-consumer");
   zeblib::Result packaged =
       zeblib::JobBagCacheManager::GetInstance()->Package(bag.Get(), FileURI(argv[2]), options, nullptr);
-  std::printf("consumer: %d assets packaged into %s: %s\n", count, argv[2], packaged.Name());
+  std::printf("consumer: a job bag of %d files packaged into %s: %s\n", count, argv[2], packaged.Name());
   return packaged.Failed() ? 1 : 0;
 }

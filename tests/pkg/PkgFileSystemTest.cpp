@@ -183,6 +183,32 @@ TEST_F(PkgFileSystemTest, ReadWriteSeekTellTruncate) {
   EXPECT_EQ(fs::file_size(path), static_cast<uintmax_t>(far + 1));
 }
 
+// A seek to where the file already is costs nothing, yet reads after
+// writes, and writes after reads, still land where Tell says.
+TEST_F(PkgFileSystemTest, TurnsBetweenReadingAndWritingKeepThePosition) {
+  fs::path path = dir() / "turns.bin";
+  auto file = Open(path, kPkgOpenReadWriteCreate);
+  file->Write("0123456789", 10);
+  file->Seek(10, kPkgSeekBegin);  // where it is
+  EXPECT_EQ(file->Tell(), 10);
+  char buf[16];
+  EXPECT_EQ(file->Read(buf, 4), 0u);  // at the end, after a write
+  file->Seek(2, kPkgSeekBegin);
+  EXPECT_EQ(file->Read(buf, 3), 3u);
+  EXPECT_EQ(std::string(buf, 3), "234");
+  file->Seek(5, kPkgSeekBegin);  // where it is
+  file->Write("ab", 2);           // a write after a read
+  EXPECT_EQ(file->Tell(), 7);
+  file->Seek(7, kPkgSeekBegin);
+  EXPECT_EQ(file->Read(buf, 3), 3u);  // a read after a write
+  EXPECT_EQ(std::string(buf, 3), "789");
+  file->Seek(0, kPkgSeekBegin);
+  EXPECT_EQ(file->Read(buf, 10), 10u);
+  EXPECT_EQ(std::string(buf, 10), "01234ab789");
+  file->Close();
+  EXPECT_EQ(fs::file_size(path), 10u);
+}
+
 TEST_F(PkgFileSystemTest, ClosedFileRefusesEverything) {
   auto file = Open(dir() / "f.bin", kPkgOpenCreate);
   file->Close();

@@ -25,6 +25,7 @@ using vendra::tqs::TqString;
 using testsupport::FileURI;
 using testsupport::ManifestText;
 using testsupport::WriteFile;
+using vendra::tqs::TqString;
 
 fs::perms Mode(const fs::path& path) { return fs::symlink_status(path).permissions(); }
 fs::perms Perms(unsigned mode) { return static_cast<fs::perms>(mode); }

@@ -1,6 +1,7 @@
 // ExplodeForEdit and Package through the cache: what the resolvers decide,
 // how outside assets are collected, and that a failed step never costs the
 // edited folder, its cache entry or a stray temporary file.
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -289,15 +290,22 @@ TEST_F(PackageTest, RefusalsAndFailures) {
 }
 
 // A folder on a case-sensitive disk may hold names that differ only in
-// case; every lookup in a job bag would find one of them for both, so neither
-// packaging nor exploding may copy only one and report success.
+// case; every lookup in a job bag would find one of them for both. Packaging
+// refuses them. Exploding takes folders that differ only in case into one,
+// but of two such files it can write only one, so it fails, with no
+// manifest.
 TEST_F(PackageTest, NamesThatDifferOnlyInCaseAreRefusedNotDropped) {
   const struct {
     const char* label;
     Tree files;
+    Result exploded;
+    Tree edit;  // what the explode writes, besides the manifest when it succeeds
   } cases[] = {
-      {"files", {{"assets/A.txt", "upper"}, {"assets/a.txt", "lower"}}},
-      {"folders", {{"assets/Dir/x.txt", "x"}, {"assets/dir/y.txt", "y"}}},
+      {"files", {{"assets/A.txt", "upper"}, {"assets/a.txt", "lower"}}, kResultFailed, {}},
+      {"folders",
+       {{"assets/Dir/x.txt", "x"}, {"assets/dir/y.txt", "y"}},
+       kResultOk,
+       {{"assets", "<dir>"}, {"assets/dir", "<dir>"}, {"assets/dir/x.txt", "x"}, {"assets/dir/y.txt", "y"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -314,8 +322,24 @@ TEST_F(PackageTest, NamesThatDifferOnlyInCaseAreRefusedNotDropped) {
     EXPECT_FALSE(fs::exists(base / "job.ucf"));
     EXPECT_EQ(TempFileCount(), 0u);
     EXPECT_EQ(cache_->ExplodeForEdit(bag.Get(), FileOf(base / "edit"), nullptr, nullptr, nullptr, false),
-              kResultInvalidArgument);
-    EXPECT_FALSE(fs::exists(base / "edit" / "Manifest.fvjb"));
+              c.exploded);
+    Tree edit = ListTree(base / "edit");
+    EXPECT_EQ(edit.erase("Manifest.fvjb"), c.exploded.IsOk() ? 1u : 0u);
+    if (c.exploded.IsOk()) {
+      // One folder, spelled as the folder listed first spells it.
+      Tree folded;
+      for (const auto& [name, content] : edit) {
+        std::string lower = name;
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        folded[lower] = content;
+      }
+      EXPECT_EQ(folded, c.edit);
+      EXPECT_EQ(edit.size(), c.edit.size());
+    } else {
+      // The folder lists one of the two first; that one is written.
+      EXPECT_EQ(edit.size(), 2u);
+      EXPECT_TRUE(edit.count("assets/A.txt") + edit.count("assets/a.txt") == 1u);
+    }
     for (const auto& [name, content] : c.files) EXPECT_EQ(ReadFile(bag_ / name), content);
   }
 }

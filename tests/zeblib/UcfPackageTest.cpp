@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "pkg/PackageException.h"
+#include "pkg/IPkgStream.h"
+#include "pkg/PkgOpenMode.h"
 #include "pkg/PkgPropertyId.h"
 #include "pkg/zip/ZipPackageFactory.h"
 #include "tests/support/TempDir.h"
@@ -474,41 +476,47 @@ assert i.file_size == int(sys.argv[2]), i
 
 // The job bag's tree folds folders that differ only in case into one; what
 // it lists there still reads, under each entry's own name.
-TEST_F(UcfPackageTest, FoldersThatDifferInCaseAreFoundAndNotExplodedHalf) {
-  // Our writers refuse such names, so Python writes the package.
-  const fs::path file = dir() / "case.ucf";
-  testsupport::WriteFile(dir() / "Manifest.fvjb", testsupport::ManifestText({}));
-  const std::string py = R"(
-import sys, zipfile
-with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
-    z.writestr(zipfile.ZipInfo('mimetype'), 'application/test', compress_type=zipfile.ZIP_STORED)
-    z.write(sys.argv[2], 'Manifest.fvjb')
-    for name, data in [('Assets/b.txt', 'b'), ('assets/a.txt', 'a'), ('a.txt', 'first'),
-                       ('A.TXT', 'second'), ('z.txt', 'z')]:
-        z.writestr(name, data)
-)";
-  std::string log;
-  ASSERT_EQ(ziptest::RunPython(dir(), py, Quote(file) + " " + Quote(dir() / "Manifest.fvjb"), &log), 0)
-      << log;
-  SmartPtr<zeblib::JobBagPackageImpl> package =
-      zeblib::OpenJobBagPackage(FileURI(file), EntryPath("Manifest.fvjb"));
-  ASSERT_TRUE(package);
-  // Every entry the tree lists is found under the spelling the tree keeps.
-  std::string data;
-  for (const auto& [name, expected] :
-       std::map<std::string, std::string>{{"Assets/b.txt", "b"}, {"ASSETS/A.TXT", "a"}, {"a.txt", "first"}}) {
-    SmartPtr<zeblib::InputStream> in = package->OpenInputStream(EntryPath(name));
-    ASSERT_TRUE(in) << name;
-    char buffer[16];
-    EXPECT_EQ(std::string(buffer, in->Read(buffer, sizeof buffer)), expected) << name;
+// Folders that differ only in case explode into one. Of two files that do,
+// only the first can be written: the explode writes everything else, then
+// fails, with no manifest. (Our own writer refuses such names, so the
+// package library writes the package here.)
+TEST_F(UcfPackageTest, FoldersThatDifferInCaseExplodeWhole) {
+  const struct {
+    const char* label;
+    bool files_clash;
+  } cases[] = {{"folders", false}, {"folders and files", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const fs::path file = dir() / (std::string(c.label) + ".ucf");
+    {
+      auto made = pkg::zip::ZipPackageFactory::GetInstance()->CreatePackage(file.string(), kMime, true);
+      std::vector<std::pair<std::string, std::string>> entries = {
+          {"Manifest.fvjb", testsupport::ManifestText({})}, {"Assets/b.txt", "b"}, {"assets/a.txt", "a"},
+          {"a.txt", "first"}};
+      if (c.files_clash) entries.push_back({"A.TXT", "second"});
+      entries.push_back({"z.txt", "z"});
+      for (const auto& [name, data] : entries) {
+        auto stream = made->GetFile(name, false)->OpenStream(pkg::kPkgModeOut, false);
+        stream->write(data.data(), static_cast<std::streamsize>(data.size()));
+        stream->Close();
+      }
+      made->CommitUpdate();
+    }
+    SmartPtr<zeblib::JobBagPackageImpl> package =
+        zeblib::OpenJobBagPackage(FileURI(file), EntryPath("Manifest.fvjb"));
+    ASSERT_TRUE(package);
+    const fs::path dest = dir() / c.label;
+    ASSERT_EQ(zeblib::ExplodePackage(package.Get(), testsupport::FileOf(dest), nullptr, nullptr),
+              c.files_clash ? zeblib::kResultFailed : zeblib::kResultOk);
+    std::map<std::string, std::string> tree = testsupport::ListTree(dest);
+    EXPECT_EQ(tree.erase("Manifest.fvjb"), c.files_clash ? 0u : 1u);
+    EXPECT_EQ(tree, (std::map<std::string, std::string>{{"Assets", "<dir>"},
+                                                        {"Assets/b.txt", "b"},
+                                                        {"Assets/a.txt", "a"},
+                                                        {"a.txt", "first"},
+                                                        {"z.txt", "z"}}));
+    EXPECT_EQ(package->GetEntryInfo(EntryPath("ASSETS/A.TXT"), nullptr), zeblib::kResultOk);
   }
-  // A folder on disk cannot fold the two spellings as the package's lookups
-  // do, so the explode is refused before anything is written.
-  const fs::path dest = dir() / "out";
-  EXPECT_EQ(zeblib::ExplodePackage(package.Get(), testsupport::FileOf(dest), nullptr, nullptr),
-            zeblib::kResultInvalidArgument);
-  EXPECT_FALSE(fs::exists(dest / "Manifest.fvjb"));
-  EXPECT_FALSE(fs::exists(dest / "z.txt"));
 }
 
 TEST_F(UcfPackageTest, EnumerateHandsOnOnlyUsableFileNames) {

@@ -112,15 +112,23 @@ TEST_F(ZipFileReaderTest, MimeTypeLookupIsCaseInsensitiveButEnumerationSkipsOnly
   RawArchive a;
   a.Add("MIMETYPE", "application/x-test");
   a.Add("b.txt", "first", 8);
-  a.Add("B.TXT", "second");
   Result result;
   SmartPtr<IZipFileReader> reader = OpenBytes(a.Build(), &result);
   ASSERT_EQ(result, zeblib::kResultOk);
   EXPECT_EQ(reader->GetMimeType(), "application/x-test");
   Collector all;
   reader->Enumerate(all);
-  EXPECT_EQ(all.names, (std::vector<std::string>{"MIMETYPE", "b.txt", "B.TXT"}));
-  EXPECT_EQ(ReadEntry(*reader, "B.txt"), "first");  // of two names that differ in case, the first wins
+  EXPECT_EQ(all.names, (std::vector<std::string>{"MIMETYPE", "b.txt"}));
+  EXPECT_EQ(ReadEntry(*reader, "B.txt"), "first");
+
+  // Of two names that match folded only one could be read: such an archive
+  // does not open, whichever names they are.
+  for (const char* second : {"B.TXT", "b.txt", "mimetype", "MimeType"}) {
+    RawArchive twice = a;
+    twice.Add(second, "second");
+    OpenBytes(twice.Build(), &result);
+    EXPECT_EQ(result, zeblib::kResultNoStream) << second;
+  }
 
   RawArchive b;
   b.Add("mimetype", "application/x-test");
@@ -348,6 +356,9 @@ TEST_F(ZipFileReaderTest, EntriesThatLieAboutTheirDataFail) {
   (*damaged.payload)[damaged.payload->size() / 2] ^= 0x55;
   add("deflated, data cut short", text, 8).payload = ziptest::RawDeflate(text).substr(0, 100);
   add("stored, declared past the end", text, 0).uncompressed_size = 0xFFFFFF00u;
+  // Empty entries: the first read is at the end, and still the check's.
+  add("stored, empty, CRC-32 of something", "", 0).crc = 1234;
+  add("deflated, declared empty, not deflate data", "", 8).payload = "not deflate data at all";
   // Large enough to be inflated through a temporary file.
   const std::string big = Text(5 << 20);
   add("deflated through a file, wrong CRC", big, 8).crc = 1234;
@@ -373,6 +384,71 @@ TEST_F(ZipFileReaderTest, EntriesThatLieAboutTheirDataFail) {
   }
   // No temporary file outlives its entry, not even a failed one.
   EXPECT_TRUE(std::filesystem::is_empty(TmpDir()));
+}
+
+// A stored entry of compressed size 0 that declares the bytes behind it as
+// its own, their CRC-32 made to match, would hand out the next entry's
+// header and data as good.
+TEST_F(ZipFileReaderTest, StoredEntryReadsNoMoreThanItsCompressedSize) {
+  RawArchive a;
+  a.Add("a", "");
+  a.Add("b", "the next entry");
+  const std::string honest = a.Build();
+  const std::string behind = honest.substr(31, 30 + 1 + 14);  // b's header and data
+  a.entries[0].uncompressed_size = static_cast<uint32_t>(behind.size());
+  a.entries[0].crc = ziptest::Crc(behind);
+  Result result;
+  SmartPtr<IZipFileReader> reader = OpenBytes(a.Build(), &result);
+  ASSERT_EQ(result, zeblib::kResultOk);
+  for (bool direct : {false, true}) {
+    EXPECT_EQ(ReadEntry(*reader, "a", direct), "<null>") << direct;
+    EXPECT_EQ(ReadEntry(*reader, "b", direct), "the next entry") << direct;
+  }
+}
+
+// What Python's zipfile and unzip refuse: a local header that bears another
+// name than its record, and one whose extra block pushes the entry's data
+// into the next entry (the CRC-32 made to match what it would then read).
+TEST_F(ZipFileReaderTest, EntriesKeepToTheirOwnBytes) {
+  RawArchive a;
+  a.Add("a", "hello world");
+  a.Add("b", std::string(100, 'b'));
+  const std::string good = a.Build();
+  const size_t second = 30 + 1 + 11;  // where b's local header starts
+  std::string renamed = good;
+  renamed[30] = 'z';
+  std::string pushed = good;
+  ziptest::Patch16(pushed, 28, 8);  // a's local extra block: the next 8 bytes
+  const size_t a_central = ziptest::Get32(good, good.size() - 22 + 16);
+  ziptest::Patch32(pushed, a_central + 16, ziptest::Crc(good.substr(39, 11)));
+  struct Case {
+    const char* label;
+    std::string bytes;
+    const char* reads_a;
+  } cases[] = {
+      {"intact", good, "hello world"},
+      {"local header of another name", renamed, "<null>"},
+      {"extra block that pushes the data into the next entry", pushed, "<null>"},
+  };
+  ASSERT_EQ(good.substr(second, 4), std::string("PK\3\4", 4));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Result result;
+    SmartPtr<IZipFileReader> reader = OpenBytes(c.bytes, &result);
+    ASSERT_EQ(result, zeblib::kResultOk);
+    for (bool direct : {false, true}) {
+      EXPECT_EQ(ReadEntry(*reader, "a", direct), c.reads_a);
+      EXPECT_EQ(ReadEntry(*reader, "b", direct), std::string(100, 'b'));
+    }
+  }
+  // Names count in the spans: a record whose name would overlap the next
+  // entry's header does not open.
+  RawArchive overlapping;
+  overlapping.Add("a", "");
+  overlapping.Add("b", "x").local_offset = 30;
+  Result result;
+  OpenBytes(overlapping.Build(), &result);
+  EXPECT_EQ(result, zeblib::kResultNoStream);
 }
 
 // Stored entries and deflated ones (inflated into a temporary file) seek
@@ -439,6 +515,60 @@ TEST_F(ZipFileReaderTest, EntryStreamsOutliveTheirReader) {
   reader->Close();
   EXPECT_EQ(reader->GetEntryCount(), 0u);
   EXPECT_FALSE(reader->OpenEntryStream("a", false));
+}
+
+// The engine reads no ZIP64 records. An end record that defers to them tells
+// only part of the archive (at most 65535 of its entries), so the archive
+// does not open; one of exactly 65535 entries without them still does.
+TEST_F(ZipFileReaderTest, RefusesZip64ArchivesRatherThanListingPartOfThem) {
+  auto many = [](uint32_t count) {
+    RawArchive a;
+    for (uint32_t i = 0; i < count; ++i) a.Add("e" + std::to_string(i), "");
+    if (count > 0xFFFF) a.disk_entries = a.total_entries = 0xFFFF;
+    return a.Build();
+  };
+  // What a ZIP64 writer puts before the end record: the ZIP64 end record,
+  // then the locator that points at it.
+  auto with_zip64 = [](std::string bytes, uint64_t count) {
+    const size_t end = bytes.size() - 22;
+    std::string records;
+    ziptest::Put32(records, 0x06064B50);
+    ziptest::Put32(records, 44);
+    ziptest::Put32(records, 0);
+    ziptest::Put16(records, 45);
+    ziptest::Put16(records, 45);
+    ziptest::Put32(records, 0);
+    ziptest::Put32(records, 0);
+    for (uint64_t value : {count, count, uint64_t{ziptest::Get32(bytes, end + 12)},
+                           uint64_t{ziptest::Get32(bytes, end + 16)}}) {
+      ziptest::Put32(records, static_cast<uint32_t>(value));
+      ziptest::Put32(records, static_cast<uint32_t>(value >> 32));
+    }
+    ziptest::Put32(records, 0x07064B50);
+    ziptest::Put32(records, 0);
+    ziptest::Put32(records, static_cast<uint32_t>(end));
+    ziptest::Put32(records, 0);
+    ziptest::Put32(records, 1);
+    bytes.insert(end, records);
+    return bytes;
+  };
+  Result result;
+  SmartPtr<IZipFileReader> reader = OpenBytes(with_zip64(many(65537), 65537), &result);
+  EXPECT_EQ(result, zeblib::kResultNoStream);
+  EXPECT_EQ(reader->GetEntryCount(), 0u);
+  EXPECT_EQ(reader->LastError(), "ZIP64 archives not supported");
+
+  RawArchive two;
+  two.Add("a", "1");
+  two.Add("b", "2");
+  std::string small = with_zip64(two.Build(), 2);
+  ziptest::Patch32(small, small.size() - 22 + 12, 0xFFFFFFFF);  // the size is in the ZIP64 record
+  OpenBytes(small, &result);
+  EXPECT_EQ(result, zeblib::kResultNoStream);
+
+  reader = OpenBytes(many(65535), &result);
+  EXPECT_EQ(result, zeblib::kResultOk);
+  EXPECT_EQ(reader->GetEntryCount(), 65535u);
 }
 
 TEST_F(ZipFileReaderTest, TooManyReadCompletedCallsAreAnInternalError) {

@@ -26,8 +26,7 @@ using ziptest::Quote;
 using ziptest::ReadEntry;
 
 // Entries of every kind the reader must tell apart: a media type first, a
-// ZipIt field, a foreign extra field, none, a name that differs from
-// "mimetype" only in case, and a UTF-8 name.
+// ZipIt field, a foreign extra field, none, and a UTF-8 name.
 const char kPythonArchive[] = R"(
 import struct, sys, zipfile
 def zipit(t, c): return struct.pack('<HH', 0x2705, 16) + b'ZPIT' + t + c + b'\0' * 4
@@ -37,7 +36,6 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
     z.writestr(i, bytes(range(256)) * 40, zipfile.ZIP_DEFLATED)
     i = zipfile.ZipInfo('other.bin', (2021, 12, 31, 23, 59, 58)); i.extra = struct.pack('<HHBI', 0x5455, 5, 1, 0)
     z.writestr(i, b'foreign extra')
-    z.writestr(zipfile.ZipInfo('MimeType', (2022, 2, 2, 2, 2, 2)), 'not the media type')
     z.writestr(zipfile.ZipInfo('caf\u00e9/\u00fc.txt', (2023, 3, 3, 3, 3, 4)), 'utf-8 name', zipfile.ZIP_DEFLATED)
 )";
 
@@ -62,7 +60,7 @@ TEST_F(ZipPackageReaderTest, ReadsAnArchiveOfPython) {
 
   ListingEnumerator all;
   reader->Enumerate(all);
-  EXPECT_EQ(all.paths, (std::vector<std::string>{"assets/a.png", "other.bin", "MimeType", "caf\u00e9/\u00fc.txt"}));
+  EXPECT_EQ(all.paths, (std::vector<std::string>{"assets/a.png", "other.bin", "caf\u00e9/\u00fc.txt"}));
 
   std::string png;
   for (int i = 0; i < 40; ++i) {
@@ -88,8 +86,7 @@ TEST_F(ZipPackageReaderTest, EntryInfoCarriesTimeTypeAndCreator) {
       {"ASSETS/a.PNG", 1714979290 /* 2024-05-06 07:08:10 */, FourCC("PNGf"), FourCC("8BIM")},
       // An extra field without the ZipIt block tells nothing: the record keeps its codes.
       {"other.bin", 1640995198 /* 2021-12-31 23:59:58 */, kPreset, kPreset},
-      // No extra field at all means no codes. Lookups fold case and the first
-      // match wins, so this finds "mimetype" rather than "MimeType".
+      // No extra field at all means no codes. Lookups fold case.
       {"MimeType", 1577934246 /* 2020-01-02 03:04:06 */, 0, 0},
   };
   for (const Case& c : cases) {
@@ -160,6 +157,22 @@ TEST_F(ZipPackageReaderTest, EntryStreamOutlivesItsReader) {
   reader.reset();
   EXPECT_EQ(ziptest::ReadAll(*stored), "foreign extra");
   EXPECT_EQ(ziptest::ReadAll(*deflated), "utf-8 name");
+}
+
+// Lookups fold case, so beside "mimetype" a "MimeType" could only ever read
+// as the media type: such an archive does not open.
+TEST_F(ZipPackageReaderTest, NamesThatMatchFoldedDoNotOpen) {
+  fs::path archive = dir() / "twice.zip";
+  std::string log;
+  ASSERT_EQ(ziptest::RunPython(dir(), R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr('mimetype', 'application/x-test')
+    z.writestr('MimeType', 'not the media type')
+)", Quote(archive), &log),
+            0)
+      << log;
+  EXPECT_FALSE(Open(archive));
 }
 
 TEST_F(ZipPackageReaderTest, ReaderOnAStreamGivesNoUpdater) {

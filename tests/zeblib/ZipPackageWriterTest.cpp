@@ -114,6 +114,29 @@ TEST_F(ZipPackageWriterTest, RefusesPathsThatAreNotUsable) {
   EXPECT_EQ(all.paths, std::vector<std::string>{"fine/name.txt"});
 }
 
+// The engine stores "x:a.txt" as "a.txt" and readers fold letter case: a
+// name is refused when the writer would change it or when it matches one
+// already written, the writer's own "mimetype" among them.
+TEST_F(ZipPackageWriterTest, RefusesNamesItWouldChangeOrAlreadyHolds) {
+  auto out = MakeSmart<MemoryOutputStream>();
+  std::unique_ptr<PackageWriter> writer(CreateZipPackageWriterForStream(out.Get(), TqString()));
+  ASSERT_TRUE(writer);
+  ASSERT_TRUE(WriteEntry(*writer, "a.txt", "first"));
+  for (const char* path : {"x:a.txt", "y:mimetype", "x:b.txt", "a.txt", "A.TXT", "mimetype", "MimeType"}) {
+    EXPECT_FALSE(writer->OpenOutputStream(EntryPath(path), true, nullptr)) << path;
+  }
+  // A removed name is free again.
+  ASSERT_EQ(writer->RemoveEntry(EntryPath("a.txt")), kResultOk);
+  ASSERT_TRUE(WriteEntry(*writer, "A.TXT", "second"));
+  ASSERT_EQ(writer->Commit(), kResultOk);
+  std::unique_ptr<PackageReader> reader(CreateZipPackageReaderForStream(ziptest::MemoryIn(out->Data()).Get()));
+  ASSERT_TRUE(reader);
+  ziptest::ListingEnumerator all;
+  reader->Enumerate(all);
+  EXPECT_EQ(all.paths, std::vector<std::string>{"A.TXT"});
+  EXPECT_EQ(ReadEntry(*reader, "a.txt"), "second");
+}
+
 TEST_F(ZipPackageWriterTest, RemovesOnlyWhatItWrote) {
   auto out = MakeSmart<MemoryOutputStream>();
   std::unique_ptr<PackageWriter> writer(CreateZipPackageWriterForStream(out.Get(), TqString()));

@@ -17,6 +17,11 @@ ImplementationRegistration& ZEBStrokeStylesResTypeRegistration();
 ImplementationRegistration& ZEBSwatchesResTypeRegistration();
 ImplementationRegistration& ZEBExportPolicyRegistration();
 ImplementationRegistration& ZEBExportPolicyDataRegistration();
+ImplementationRegistration& ZEBResourceImportPolicyRegistration();
+ImplementationRegistration& ZEBResTargetImportPolicyRegistration();
+ImplementationRegistration& ZEBAutoRenameResourceImportPolicyRegistration();
+ImplementationRegistration& ZEBImportResultsDataRegistration();
+ImplementationRegistration& ZEBImportPolicyHelperRegistration();
 
 // Package access, streams and the package utilities.
 ImplementationRegistration& ZEBImportStreamRegistration();
@@ -26,6 +31,10 @@ ImplementationRegistration& ZEBPackageUtilsRegistration();
 
 // Job bags, their manager, preferences and script object.
 ImplementationRegistration& JobBagRegistration();
+ImplementationRegistration& JobBagManagerRegistration();
+ImplementationRegistration& JobBagPrefsRegistration();
+ImplementationRegistration& JobBagScriptObjectRegistration();
+ImplementationRegistration& ZEBJobBagCacheManagerRegistration();
 
 // Scripting.
 ImplementationRegistration& ZEBScriptProviderRegistration();
@@ -49,6 +58,11 @@ void ReferenceRegistrations() {
       Accessor{&ZEBSwatchesResTypeRegistration},
       Accessor{&ZEBExportPolicyRegistration},
       Accessor{&ZEBExportPolicyDataRegistration},
+      Accessor{&ZEBResourceImportPolicyRegistration},
+      Accessor{&ZEBResTargetImportPolicyRegistration},
+      Accessor{&ZEBAutoRenameResourceImportPolicyRegistration},
+      Accessor{&ZEBImportResultsDataRegistration},
+      Accessor{&ZEBImportPolicyHelperRegistration},
       // Package access, streams and the package utilities.
       Accessor{&ZEBImportStreamRegistration},
       Accessor{&ZEBExportStreamRegistration},
@@ -56,6 +70,10 @@ void ReferenceRegistrations() {
       Accessor{&ZEBPackageUtilsRegistration},
       // Job bags, their manager, preferences and script object.
       Accessor{&JobBagRegistration},
+      Accessor{&JobBagManagerRegistration},
+      Accessor{&JobBagPrefsRegistration},
+      Accessor{&JobBagScriptObjectRegistration},
+      Accessor{&ZEBJobBagCacheManagerRegistration},
       // Scripting.
       Accessor{&ZEBScriptProviderRegistration},
   };

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "source/components/zeb/IJobBag.h"
 #include "source/components/zeb/ZEBConversions.h"
 #include "tests/source/zeb/ZEBHostTest.h"
 #include "tests/zeblib/ZipTestSupport.h"
@@ -157,6 +158,15 @@ TEST_F(ZEBExporterTest, AnExportWithANestedJobBagIsAZipThatTheWorldReads) {
                    file, &out),
             0)
       << out;
+
+  host::QPtr<IJobBag> jobBag(PackageUtils()->OpenJobBag(FileURI(file), kFalse, kFalse));
+  ASSERT_TRUE(jobBag);
+  EXPECT_EQ(jobBag->GetAssetCount(), 3u);
+  WideString id;
+  WideString reference;
+  ASSERT_TRUE(jobBag->GetAsset(2, id, reference, nullptr));
+  EXPECT_EQ(id, WideString(u"resources"));
+  EXPECT_EQ(reference, WideString(u"resources/resources.fvrs"));
 }
 
 TEST_F(ZEBExporterTest, NothingIsWrittenBeforeBeginOrByAnEndWithoutCommit) {

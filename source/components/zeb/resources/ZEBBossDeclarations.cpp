@@ -28,8 +28,19 @@ std::vector<host::ClassDeclaration> BossDeclarations() {
       // ---- end of package access, streams and the package utilities ----
 
       // ---- Job bags, their manager, preferences and script object ----
-      // Job bags live in the session database and reopen themselves from it.
-      {kJobBagBoss, true, {{IID_IJOBBAG, kJobBagImpl}}},
+      // The session's job bags and its job-bag preferences.
+      {kSessionBoss,
+       true,
+       {{IID_IJOBBAGMANAGER, kJobBagManagerImpl}, {IID_IJOBBAGPREFS, kJobBagPrefsImpl}}},
+      {kUtilsBoss, false, {{IID_IZEBJOBBAGCACHEMANAGER, kZEBJobBagCacheManagerImpl}}},
+      // Job bags live in the session database and reopen themselves from it;
+      // scripts know them by the file that their file data holds.
+      {kJobBagBoss,
+       true,
+       {{IID_IJOBBAG, kJobBagImpl},
+        {IID_ISCRIPT, kJobBagScriptObjectImpl},
+        {IID_ISCRIPTLABEL, kJobBagScriptObjectImpl},
+        {IID_IFILEDATA, kFileDataImpl}}},
       // ---- end of job bags ----
 
       // ---- UCF package service ----
@@ -63,6 +74,19 @@ std::vector<host::ClassDeclaration> BossDeclarations() {
         {IID_IZEBEXPORTPOLICYDATA, kZEBExportPolicyDataImpl},
         {IID_IBOOLDATA, kBoolDataImpl},
         {IID_IINTDATA, kIntDataImpl}}},
+      // The import policies: each with its results and the policy helper.
+      {kZEBImportPolicyBoss, false,
+       {{IID_IFVXIMPORTPOLICY, kZEBResourceImportPolicyImpl},
+        {IID_IZEBIMPORTRESULTSDATA, kZEBImportResultsDataImpl},
+        {IID_IFVXIMPORTPOLICYHELPER, kZEBImportPolicyHelperImpl}}},
+      {kZEBResTargetImportPolicyBoss, false,
+       {{IID_IFVXIMPORTPOLICY, kZEBResTargetImportPolicyImpl},
+        {IID_IZEBIMPORTRESULTSDATA, kZEBImportResultsDataImpl},
+        {IID_IFVXIMPORTPOLICYHELPER, kZEBImportPolicyHelperImpl}}},
+      {kZEBAutoRenameImportPolicyBoss, false,
+       {{IID_IFVXIMPORTPOLICY, kZEBAutoRenameResourceImportPolicyImpl},
+        {IID_IZEBIMPORTRESULTSDATA, kZEBImportResultsDataImpl},
+        {IID_IFVXIMPORTPOLICYHELPER, kZEBImportPolicyHelperImpl}}},
       // ---- end of resource exchange ----
 
       // ---- Scripting ----
