@@ -20,6 +20,7 @@
 #include "platform/host/FVXImport.h"
 #include "platform/host/Script.h"
 #include "platform/host/Unknown.h"
+#include "source/components/zeb/IZEBPackageUtils.h"
 #include "source/components/zeb/IZEBUtils.h"
 #include "source/components/zeb/ZEBImportStreamProvider.h"
 
@@ -69,6 +70,19 @@ class ZEBUtils final : public CQzUnknown<IZEBUtils> {
   bool16 AreFileTimesEqual(uint64_t a, uint64_t b) override;
   ScriptStateMagicCookie* CreateScriptStateMagicCookie() override;
 
+  // Writes the document's resources of the kinds (every kind for none), and
+  // with kExternalizeAssets its linked files, into a job bag the caller has
+  // begun and ends.
+  HostError ExternalizeDocument(IQzUnknown* document, IZEBPackageUtils::Exporter* exporter,
+                                const std::vector<uint32_t>& typeIDs, uint32_t flags);
+  // The document's linked files: copied under "assets/" with `copy`,
+  // otherwise only checked to have a URI.
+  HostError ExternalizeAssets(IQzUnknown* document, IZEBPackageUtils::Exporter* exporter, bool copy);
+  // The selected resources and the resources they refer to, one snippet
+  // entry per kind in ascending type ID order.
+  HostError ExportResourcesToPackage(IZEBPackageUtils::Packager* packager, const UIDList& selection);
+  HostError WriteResourceTypeEntry(IZEBPackageUtils::Packager* packager, IZEBResourceType* kind,
+                                   const std::vector<IDOMElement*>& elements, ResourceDependencyHandler& handler);
   // One snippet: the FVX export of the elements into the stream with a
   // write-pass policy that ends it with `handler`'s record.
   HostError ExportResourcesAsFVX(IQzStream* stream, IZEBResourceType* kind, const std::vector<IDOMElement*>& elements,
