@@ -43,8 +43,10 @@ class IZEBUtils : public IQzUnknown {
   };
 
   // Every snippet of the stream (one snippet file, or each snippet entry of
-  // a job bag) into the document of `root`, with a policy of the class
-  // (0: the default). kZEBCannotReadResourceFileError without a stream.
+  // a job bag in ZIP form) into the document of `root`, with a policy of the
+  // class (0: the default). kZEBCannotReadResourceFileError without a
+  // stream. The manifest of a job bag in folder form is no snippet and is
+  // refused.
   virtual HostError ImportResources(IQzStream* stream, IDOMElement* root, ClassID policy, uint32_t options) = 0;
   // The same; without a root, into the front document. `typeID` is not used.
   virtual HostError ImportResourcesOfType(uint32_t typeID, IQzStream* stream, IDOMElement* root, ClassID policy,

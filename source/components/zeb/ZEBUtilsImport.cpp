@@ -1,6 +1,8 @@
 // The import side of ZEBUtils, and the questions about workspace resources
 // and their references that come with it.
+#include <map>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "platform/host/FVXScriptUtils.h"
@@ -48,15 +50,16 @@ QPtr<IDOMElement> FrontDocumentRoot() {
   return FrontRoot(documents ? documents->QueryFrontDocument() : nullptr);
 }
 
-// Whether the name is the Self of the element of one of the UIDs; "domElem"
-// is reported for a UID without one.
-bool IsSelfOfAny(const WideString& name, const UIDList& items) {
+// The Self texts of the elements of the UIDs; a UID without one has the
+// empty text, and "domElem" is reported for it.
+std::set<WideString> SelfTexts(const UIDList& items) {
+  std::set<WideString> selfs;
   for (size_t i = 0; i < items.Length(); ++i) {
     QPtr<IDOMElement> element(static_cast<IDOMElement*>(items.GetRef(i).Instantiate(IID_IDOMELEMENT)));
     ZEB_ASSERT(element, "domElem");
-    if (host::GetSelf(element.get()) == name) return true;
+    selfs.insert(host::GetSelf(element.get()));
   }
-  return false;
+  return selfs;
 }
 
 void AppendAll(UIDList& to, const UIDList& from) {
@@ -172,7 +175,8 @@ HostError ZEBUtils::ImportZEBResourceFile(zeb::ImportStreamProvider* provider, I
     }
     stream->Close();
     if (result == kSuccess) {
-      std::erase_if(allNames, [&](const auto& name) { return name && IsSelfOfAny(*name, imported); });
+      const std::set<WideString> selfs = SelfTexts(imported);
+      std::erase_if(allNames, [&](const auto& name) { return name && selfs.contains(*name); });
       allNames.insert(allNames.end(), streamNames.begin(), streamNames.end());
     }
   }
@@ -194,6 +198,16 @@ void ZEBUtils::MapImportedResourcesToElements(IDOMElement* root, const FVXImport
   QPtr<IFVXScriptUtils> scriptUtils(static_cast<IFVXScriptUtils*>(UtilsBoss::QueryUtils(IID_IFVXSCRIPTUTILS)));
   if (!registry) return;
   IDataBase* db = GetDataBase(root);
+  // Each name finds what FindChildElement would, without reading every child again.
+  std::map<std::pair<ScriptID, WideString>, IDOMElement*> firstByName;
+  {
+    const Cookie cookie(new ScriptStateMagicCookieImpl());
+    for (const QPtr<IDOMElement>& child : children) {
+      ScriptData name;
+      if (!child->GetAttribute(kNameAttribute, name)) continue;
+      firstByName.try_emplace({child->GetElementType(), name.GetString()}, child.get());
+    }
+  }
   for (const auto& name : names) {
     if (!name) continue;
     ScriptID type = 0;
@@ -202,12 +216,13 @@ void ZEBUtils::MapImportedResourcesToElements(IDOMElement* root, const FVXImport
     ZEB_ASSERT(split, "result == kTrue");
     // A half-split name could find the wrong element.
     if (!split) continue;
-    QPtr<IDOMElement> child(FindChildElement(children, type, plainName));
+    const auto found = firstByName.find({type, plainName});
+    IDOMElement* child = found == firstByName.end() ? nullptr : found->second;
     if (!child) continue;
     QPtr<IDOMElement> known(registry->QueryElement(*name));
     // The registry lasts the session: an entry for another document, or for
     // an element since deleted, no longer says anything here.
-    if (!StandsIn(known.get(), db)) registry->Register(*name, child.get());
+    if (!StandsIn(known.get(), db)) registry->Register(*name, child);
   }
 }
 

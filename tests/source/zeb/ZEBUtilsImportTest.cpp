@@ -410,6 +410,29 @@ TEST_F(ZEBUtilsImportTest, AJobBagOfAWholeDocumentYieldsTheSnippetsOfItsResource
   EXPECT_EQ(Reference(u"CharacterStyle/Emph", kFillColorAttribute), Find(u"Tint/Blue 50%"));
 }
 
+TEST_F(ZEBUtilsImportTest, AJobBagZippedByPythonComesIn) {
+  SourceDocument a;
+  const auto swatches = dir() / "swatches.fvds";
+  const auto charstyles = dir() / "charstyles.fvds";
+  testsupport::WriteFile(swatches, Swatches(a));
+  testsupport::WriteFile(charstyles, CharStyles(a));
+  const auto file = dir() / "python bag.zip";
+  const std::string program =
+      "import sys, zipfile\n"
+      "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+      "    z.writestr('Manifest.fvjb', '<manifest/>')\n"
+      "    z.write(sys.argv[3], 'resources/charstyles.fvds')\n"
+      "    z.write(sys.argv[2], 'resources/swatches.fvds')\n";
+  testsupport::WriteFile(dir() / "zipit.py", program);
+  ASSERT_EQ(testsupport::RunCommand("python3 '" + (dir() / "zipit.py").string() + "' '" + file.string() + "' '" +
+                                    swatches.string() + "' '" + charstyles.string() + "'"),
+            0);
+  QPtr<IQzStream> stream = FileStream(file);
+  ASSERT_EQ(Import(stream.get()), kSuccess);
+  EXPECT_EQ(Reference(u"CharacterStyle/Emph", kFillColorAttribute), Find(u"Tint/Blue 50%"));
+  EXPECT_EQ(Reference(u"Tint/Blue 50%", kBaseColorAttribute), doc().Swatch(WideString(u"Blue")));
+}
+
 // ---- Workspace resources ----
 
 class ZEBWorkspaceResourcesTest : public zebtest::ZEBImportTest {
@@ -496,4 +519,19 @@ TEST_F(ZEBWorkspaceResourcesTest, ReferencedObjectsAreTheObjectsAndRecordFieldsO
   EXPECT_EQ(uids, (std::vector<UID>{blue, red})) << "a bare object in a list is no record field";
 }
 
+TEST_F(ZEBWorkspaceResourcesTest, AChildIsFoundByTypeAndName) {
+  const UID blue = doc().AddColor(WideString(u"Blue"));
+  doc().AddColor(WideString(u"Blue"));
+  const UID style = doc().AddStyle(kCharacterStyleElement, WideString(u"Blue"));
+  QPtr<IDOMElement> root = doc().Root();
+  const std::vector<QPtr<IDOMElement>> children = root->GetChildren();
+  QPtr<IDOMElement> found(ZEBUtils::FindChildElement(children, kColorElement, WideString(u"Blue")));
+  EXPECT_EQ(GetUID(found.get()), blue) << "the first of two";
+  found.reset(ZEBUtils::FindChildElement(children, kCharacterStyleElement, WideString(u"Blue")));
+  EXPECT_EQ(GetUID(found.get()), style);
+  found.reset(ZEBUtils::FindChildElement(children, kTintElement, WideString(u"Blue")));
+  EXPECT_FALSE(found);
+}
+
 }  // namespace
+
