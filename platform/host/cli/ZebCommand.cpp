@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/host/Document.h"
+#include "platform/host/FVXService.h"
 #include "platform/host/FileActivity.h"
 #include "platform/host/PlugInLoader.h"
 #include "platform/host/Script.h"
@@ -173,6 +174,10 @@ constexpr ErrorName kPlugInErrors[] = {
     {kFailure, "kFailure", "the work could not be done"},
     {kZEBCannotReadResourceFileError, "kZEBCannotReadResourceFileError",
      "the resource file cannot be read, or holds no resources"},
+    {kFVXNotASnippetError, "kFVXNotASnippetError", "the file holds no resources, or their markup is damaged"},
+    {kFVXNoSnippetTypeError, "kFVXNoSnippetTypeError", "the file's markup is not a resource snippet"},
+    {kFVXBadValueError, "kFVXBadValueError", "a resource in the file does not read"},
+    {kFVXImportNotAvailableError, "kFVXImportNotAvailableError", "the import could not be prepared"},
 };
 constexpr ErrorName kHostErrors[] = {
     {kScriptErrorMissingParameter, "kScriptErrorMissingParameter", "a parameter is missing"},

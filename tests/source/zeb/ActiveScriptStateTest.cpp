@@ -1,16 +1,20 @@
 // The script state kept while the plug-in works through FVX scripting:
-// what it changes for the engine while it lives, and that it puts every
-// change back.
+// what it changes for the engine while it lives, that it puts every change
+// back, and the cookie that prepares DOM scripting around it.
 #include "source/components/zeb/ActiveScriptState.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "platform/host/Document.h"
+#include "platform/host/FVXScripting.h"
+#include "platform/host/FrontDocument.h"
 #include "platform/host/HostData.h"
 #include "platform/host/HostIDs.h"
 #include "platform/host/ScriptEngine.h"
 #include "platform/host/UserFeedback.h"
+#include "source/components/zeb/ScriptStateMagicCookieImpl.h"
 #include "tests/source/HostTest.h"
 
 namespace {
@@ -75,6 +79,45 @@ TEST_F(ActiveScriptStateTest, WithoutAnEngineOnlyTheReportIsMade) {
     CAlert::SetShowAlerts(kFalse);
   }
   EXPECT_EQ(CAlert::GetShowAlerts(), kFalse) << "nothing was saved, so nothing is put back";
+  EXPECT_EQ(host::AssertLog::Messages(), std::vector<std::string>{"ActiveScriptState is missing IScriptEngine"});
+}
+
+TEST_F(ActiveScriptStateTest, TheCookiePreparesDOMScriptingAndEndsItBeforeTheStateGoes) {
+  struct Case {
+    uint32_t options;  // bit 2: expanded structure
+    bool withFrontDocument;
+    InterfaceID structure;
+  };
+  const Case cases[] = {{0, false, 0x1B40C}, {2, true, 0x1B40E}, {50, true, 0x1B40E}, {1, false, 0x1B40C}};
+  host::Document document;
+  host::QPtr<IScriptEngine> engine(host::ScriptEngine::Make(false, false));
+  host::SetCurrentScriptEngine(engine.get());
+  int round = 0;
+  for (const Case& c : cases) {
+    host::GetFVXScripting() = {};
+    host::GetFVXScripting().options = c.options;
+    host::SetFrontDocument(c.withFrontDocument ? document.Root().get() : nullptr);
+    {
+      ScriptStateMagicCookieImpl cookie;
+      const host::FVXScriptingRecord& record = host::GetFVXScripting();
+      EXPECT_EQ(record.prepared, 1) << round;
+      EXPECT_EQ(record.preparedWithDocument, c.withFrontDocument) << round;
+      EXPECT_EQ(record.flags, 0x101u) << round;
+      EXPECT_EQ(record.structure, c.structure) << round;
+      EXPECT_EQ(record.ended, 0) << round;
+      EXPECT_TRUE(engine->IsActive()) << round;
+      EXPECT_EQ(host::GetFeedbackCounts().suppressorsLive, 1) << round << ": the engine runs unattended";
+    }
+    EXPECT_EQ(host::GetFVXScripting().ended, 1) << round;
+    EXPECT_FALSE(engine->IsActive()) << round;
+    EXPECT_EQ(host::GetFeedbackCounts().suppressorsLive, 0) << round;
+    ++round;
+  }
+  host::SetFrontDocument(nullptr);
+  host::SetCurrentScriptEngine(nullptr);
+  {
+    ScriptStateMagicCookieImpl cookie;
+  }
   EXPECT_EQ(host::AssertLog::Messages(), std::vector<std::string>{"ActiveScriptState is missing IScriptEngine"});
 }
 

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host/Document.h"
+#include "platform/host/StreamUtil.h"
+#include "source/components/zeb/IZEBUtils.h"
+#include "tests/source/zeb/UCFTestSupport.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -26,7 +30,8 @@ struct Outcome {
   std::string err;
 };
 
-class ZebCommandTest : public testsupport::TempDirTest {
+// The plug-in is loaded in this process too, to write resource files.
+class ZebCommandTest : public ucftest::UCFTest {
  protected:
   // Runs zeb with the arguments in `cwd` (the scratch folder by default).
   Outcome Zeb(const std::vector<std::string>& args, const fs::path& cwd = {}) {
@@ -156,6 +161,35 @@ TEST_F(ZebCommandTest, TheReadmesFirstCommandsRunAsWritten) {
     EXPECT_EQ(outcome.status, 0) << command << "\n" << outcome.out << outcome.err;
     EXPECT_EQ(outcome.err, "") << command;
   }
+}
+
+TEST_F(ZebCommandTest, ImportedResourcesAreNamedOneALine) {
+  const fs::path file = dir() / "colours.fvrs";
+  {
+    host::Document source;
+    UIDList resources(source.DataBase());
+    resources.Append(source.AddColor(u"Sea", u"RGB", u"0 0.4 0.8"));
+    resources.Append(source.AddStyle(kCharacterStyleElement, u"Quote"));
+    host::QPtr<IZEBUtils> utils(static_cast<IZEBUtils*>(UtilsBoss::QueryUtils(IID_IZEBUTILS)));
+    host::QPtr<IQzStream> out(StreamUtil::CreateFileStreamWrite(FVFile::FromUTF8(file.string())));
+    ASSERT_EQ(utils->ExportResources(0, resources, out.get()), kSuccess);
+  }
+  const Outcome imported = Zeb({"import-resources", "colours.fvrs"});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.out, "  CharacterStyle/Quote\n  Color/Sea\nImported 2 resources from " + file.string() +
+                              " into a new document\n");
+  const Outcome missing = Zeb({"import-resources", "none.fvrs"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("kZEBCannotReadResourceFileError (0x1EC17): the resource file cannot be read"),
+            std::string::npos)
+      << missing.err;
+  testsupport::WriteFile(dir() / "text.fvrs", "no resources here");
+  const Outcome text = Zeb({"import-resources", "text.fvrs"});
+  EXPECT_EQ(text.status, 1) << text.out;
+  EXPECT_NE(text.err.find("zeb: import-resources " + (dir() / "text.fvrs").string() +
+                          " failed: kFVXNotASnippetError (0x1B4F2): the file holds no resources"),
+            std::string::npos)
+      << text.err;
 }
 
 }  // namespace
