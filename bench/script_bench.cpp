@@ -19,24 +19,18 @@
 #include <map>
 
 #include "bench/BenchSupport.h"
+#include "bench/LibraryJobBags.h"
 #include "platform/host/ScriptProvider.h"
 #include "platform/host/Session.h"
-#include "platform/tqs/TqFile.h"
-#include "platform/tqs/TqString.h"
 #include "source/components/zeb/ZEBPlugIn.h"
 #include "source/components/zeb/ZEBScriptProvider.h"
 #include "source/components/zeb/resources/ZEBBossDeclarations.h"
-#include "zeblib/JobBag.h"
-#include "zeblib/JobBagCacheManager.h"
-#include "zeblib/PackageOptions.h"
-#include "zeblib/URI.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using bench::Clock;
 using bench::Seconds;
-using zeblib::SmartPtr;
 
 constexpr PluginID kPluginID = 0x42;
 
@@ -67,35 +61,6 @@ void Unpack(const fs::path& package, const fs::path& folder) {
   request.SetParameter(zeb::kPackageFileParameter, Text(package));
   request.SetParameter(zeb::kTargetFolderParameter, Text(folder));
   if (host::RunScriptMethod(zeb::kUnpackMethod, &request, nullptr) != kSuccess) abort();
-}
-
-vendra::tqs::TqFile FileOf(const fs::path& path) {
-  return vendra::tqs::TqFile(vendra::tqs::UTF8ToTqString(path.string()));
-}
-
-zeblib::URI URIOf(const fs::path& path) {
-  zeblib::URI uri;
-  if (!zeblib::URI::FromFile(FileOf(path), uri)) abort();
-  return uri;
-}
-
-void LibraryPackage(const fs::path& folder, const fs::path& package) {
-  SmartPtr<zeblib::JobBag> bag = zeblib::JobBag::Open(URIOf(folder), 0);
-  zeblib::PackageOptions options;
-  options.ucf = true;
-  options.mimeType = "application/x-bench";
-  if (!bag || zeblib::JobBagCacheManager::GetInstance()->Package(bag.Get(), URIOf(package), options, nullptr).Failed()) {
-    abort();
-  }
-}
-
-void LibraryExplode(const fs::path& package, const fs::path& dest) {
-  SmartPtr<zeblib::JobBag> bag = zeblib::JobBag::Open(URIOf(package), 0);
-  if (!bag || zeblib::JobBagCacheManager::GetInstance()
-                  ->ExplodeForEdit(bag.Get(), FileOf(dest), nullptr, nullptr, nullptr, false)
-                  .Failed()) {
-    abort();
-  }
 }
 
 template <class Fn>
@@ -132,7 +97,7 @@ double PackBoth(const fs::path& folder, Turns& turns) {
   fs::remove(theirs);
   const double script = Timed([&] { Pack(folder, ours); });
   turns.script += script;
-  turns.library += Timed([&] { LibraryPackage(folder, theirs); });
+  turns.library += Timed([&] { bench::PackageJobBag(folder, theirs); });
   return script;
 }
 
@@ -143,7 +108,7 @@ double UnpackBoth(const fs::path& ours, const fs::path& theirs, Turns& turns) {
   fs::remove_all(theirFolder);
   const double script = Timed([&] { Unpack(ours, ourFolder); });
   turns.script += script;
-  turns.library += Timed([&] { LibraryExplode(theirs, theirFolder); });
+  turns.library += Timed([&] { bench::ExplodeJobBag(theirs, theirFolder); });
   fs::remove_all(ourFolder);
   fs::remove_all(theirFolder);
   return script;
@@ -175,7 +140,7 @@ void BM_UnpackPackage(benchmark::State& state) {
   fs::remove(ours);
   fs::remove(theirs);
   Pack(folder, ours);
-  LibraryPackage(folder, theirs);
+  bench::PackageJobBag(folder, theirs);
   Turns turns;
   for (auto _ : state) state.SetIterationTime(UnpackBoth(ours, theirs, turns));
   Report(state, turns);

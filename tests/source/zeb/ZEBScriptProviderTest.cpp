@@ -240,15 +240,7 @@ TEST_F(ZEBScriptProviderTest, HostilePackagesUnpackNothingOutsideTheFolder) {
 // into another through "imRs" on that document's root object.
 TEST_F(ZEBScriptProviderTest, AResourceFileComesIntoTheTargetsDocument) {
   const fs::path file = dir() / "colours.fvrs";
-  {
-    host::Document source;
-    UIDList resources(source.DataBase());
-    resources.Append(source.AddColor(u"Sea", u"RGB", u"0 0.4 0.8"));
-    resources.Append(source.AddStyle(kCharacterStyleElement, u"Quote"));
-    host::QPtr<IZEBUtils> utils(static_cast<IZEBUtils*>(UtilsBoss::QueryUtils(IID_IZEBUTILS)));
-    host::QPtr<IQzStream> out(StreamUtil::CreateFileStreamWrite(FileAt(file)));
-    ASSERT_EQ(utils->ExportResources(0, resources, out.get()), kSuccess);
-  }
+  ASSERT_NO_FATAL_FAILURE(ucftest::WriteSampleResourceFile(file));
   host::Document target;
   ASSERT_EQ(target.Find(u"Color/Sea"), kInvalidUID);
   host::QPtr<IScript> root(target.Root().get(), IID_ISCRIPT);

@@ -165,15 +165,7 @@ TEST_F(ZebCommandTest, TheReadmesFirstCommandsRunAsWritten) {
 
 TEST_F(ZebCommandTest, ImportedResourcesAreNamedOneALine) {
   const fs::path file = dir() / "colours.fvrs";
-  {
-    host::Document source;
-    UIDList resources(source.DataBase());
-    resources.Append(source.AddColor(u"Sea", u"RGB", u"0 0.4 0.8"));
-    resources.Append(source.AddStyle(kCharacterStyleElement, u"Quote"));
-    host::QPtr<IZEBUtils> utils(static_cast<IZEBUtils*>(UtilsBoss::QueryUtils(IID_IZEBUTILS)));
-    host::QPtr<IQzStream> out(StreamUtil::CreateFileStreamWrite(FVFile::FromUTF8(file.string())));
-    ASSERT_EQ(utils->ExportResources(0, resources, out.get()), kSuccess);
-  }
+  ASSERT_NO_FATAL_FAILURE(ucftest::WriteSampleResourceFile(file));
   const Outcome imported = Zeb({"import-resources", "colours.fvrs"});
   EXPECT_EQ(imported.status, 0) << imported.err;
   EXPECT_EQ(imported.out, "  CharacterStyle/Quote\n  Color/Sea\nImported 2 resources from " + file.string() +
