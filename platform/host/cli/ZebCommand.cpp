@@ -421,6 +421,9 @@ int main(int argc, char** argv) {
     module->Stop();
   }
   host::EndSession();
-  module.reset();
+  // Kept mapped until the program ends, as the host keeps its modules: the
+  // package library's process-wide objects live in the module's statics.
+  static host::PlugInModule* const kept = module.release();
+  static_cast<void>(kept);
   return status;
 }

@@ -1,7 +1,10 @@
 // The module's registration table against the plug-in's table of
 // implementations: each record once, of an implementation the table
 // names, persistent exactly where the table says, with sizes and no
-// reserved functions, and each made and destroyed without a trace.
+// reserved functions. (Each is made and destroyed in the plug-in's own
+// tests, RegistrationRecordsTest: made here, the UCF service would take the
+// package library's process-wide singletons, which the unloaded module
+// leaves behind.)
 #include <map>
 #include <set>
 #include <string>
@@ -66,14 +69,6 @@ const std::map<ImplementationID, Expected>& Table() {
   return table;
 }
 
-// A boss with nothing on it, for implementations made outside any object.
-class EmptyBoss final : public IQzUnknown {
- public:
-  IQzUnknown* QueryInterface(InterfaceID) override { return nullptr; }
-  void AddRef() override {}
-  void Release() override {}
-};
-
 class RegistrationTableTest : public testsupport::HostTest {};
 
 TEST_F(RegistrationTableTest, TheModuleRegistersTheTableOfImplementations) {
@@ -101,12 +96,6 @@ TEST_F(RegistrationTableTest, TheModuleRegistersTheTableOfImplementations) {
     EXPECT_EQ(record.reserved2, nullptr) << expected.name;
     ASSERT_TRUE(record.create && record.destroy && record.size) << expected.name;
     EXPECT_GT(record.size(), sizeof(void*)) << expected.name;
-
-    EmptyBoss boss;
-    host::Implementation* made = record.create(&boss);
-    EXPECT_NE(made, nullptr) << expected.name;
-    record.destroy(made);
-    record.destroy(nullptr);
   }
   std::string missing;
   for (const auto& [id, expected] : Table()) {
