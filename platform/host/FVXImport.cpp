@@ -80,16 +80,20 @@ IDOMElement* CFVXImportPolicyHelper::QueryMatch(IDOMElement* parent, ScriptID el
 
 IDOMElement* CFVXImportPolicyHelper::QueryNext(IDOMElement* parent, ScriptID elementID) {
   if (!parent) return nullptr;
-  for (QPtr<IDOMElement>& child : parent->GetChildren()) {
-    if (child->GetElementType() != elementID) continue;
-    const bool taken = std::any_of(handedOut_.begin(), handedOut_.end(),
-                                   [&](const QPtr<IDOMElement>& held) { return held.get() == child.get(); });
-    if (taken) continue;
-    child->AddRef();
-    handedOut_.emplace_back(child.get());
-    return child.forget();
+  auto known = std::find_if(unanswered_.begin(), unanswered_.end(),
+                            [&](const Unanswered& entry) { return entry.parent.get() == parent; });
+  if (known == unanswered_.end()) {
+    parent->AddRef();
+    unanswered_.push_back({QPtr<IDOMElement>(parent), parent->GetChildren()});
+    known = unanswered_.end() - 1;
   }
-  return nullptr;
+  std::vector<QPtr<IDOMElement>>& children = known->children;
+  const auto next = std::find_if(children.begin(), children.end(),
+                                 [&](const QPtr<IDOMElement>& child) { return child->GetElementType() == elementID; });
+  if (next == children.end()) return nullptr;
+  IDOMElement* answer = next->forget();
+  children.erase(next);
+  return answer;
 }
 
 bool16 CFVXImportPolicyHelper::AddChildElement(IDOMElement* parent, IDOMElement* child) {

@@ -36,6 +36,9 @@ ImplementationRegistration& JobBagPrefsRegistration();
 ImplementationRegistration& JobBagScriptObjectRegistration();
 ImplementationRegistration& ZEBJobBagCacheManagerRegistration();
 
+// Scripting.
+ImplementationRegistration& ZEBScriptProviderRegistration();
+
 namespace zeb {
 
 void ReferenceRegistrations() {
@@ -71,6 +74,8 @@ void ReferenceRegistrations() {
       Accessor{&JobBagPrefsRegistration},
       Accessor{&JobBagScriptObjectRegistration},
       Accessor{&ZEBJobBagCacheManagerRegistration},
+      // Scripting.
+      Accessor{&ZEBScriptProviderRegistration},
   };
   for (Accessor accessor : kAccessors) static_cast<void>(accessor);
 }

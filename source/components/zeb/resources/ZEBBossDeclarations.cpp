@@ -88,6 +88,10 @@ std::vector<host::ClassDeclaration> BossDeclarations() {
         {IID_IZEBIMPORTRESULTSDATA, kZEBImportResultsDataImpl},
         {IID_IFVXIMPORTPOLICYHELPER, kZEBImportPolicyHelperImpl}}},
       // ---- end of resource exchange ----
+
+      // ---- Scripting ----
+      {kZEBScriptProviderBoss, false, {{IID_ISCRIPTPROVIDER, kZEBScriptProviderImpl}}, {kScriptProviderService}},
+      // ---- end of scripting ----
   };
 }
 

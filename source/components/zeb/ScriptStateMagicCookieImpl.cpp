@@ -1,0 +1,3 @@
+#include "source/components/zeb/ScriptStateMagicCookieImpl.h"
+
+ScriptStateMagicCookieImpl::~ScriptStateMagicCookieImpl() = default;
