@@ -88,6 +88,11 @@ std::vector<host::ClassDeclaration> BossDeclarations() {
         {IID_IZEBIMPORTRESULTSDATA, kZEBImportResultsDataImpl},
         {IID_IFVXIMPORTPOLICYHELPER, kZEBImportPolicyHelperImpl}}},
       // ---- end of resource exchange ----
+
+      // ---- Scripting ----
+      {kUtilsBoss, false, {{IID_IZEBSCRIPTUTILS, kZEBScriptUtilsImpl}}},
+      {kZEBScriptProviderBoss, false, {{IID_ISCRIPTPROVIDER, kZEBScriptProviderImpl}}, {kScriptProviderService}},
+      // ---- end of scripting ----
   };
 }
 
