@@ -1,7 +1,7 @@
 // ScriptStateMagicCookieImpl: the script state the plug-in holds while it
-// imports resources or reads their DOM attributes. The stand-in host needs
-// nothing prepared for DOM scripting, so the cookie holds nothing yet; it
-// marks where the script state begins and ends. Its owner deletes it.
+// imports resources or reads their DOM attributes. It prepares nothing yet
+// (the script engine comes with scripting); it marks where the script state
+// begins and ends. Its owner deletes it.
 #ifndef SOURCE_COMPONENTS_ZEB_SCRIPTSTATEMAGICCOOKIEIMPL_H_
 #define SOURCE_COMPONENTS_ZEB_SCRIPTSTATEMAGICCOOKIEIMPL_H_
 
