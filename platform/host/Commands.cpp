@@ -65,3 +65,16 @@ HostError CmdUtils::ProcessCommand(ICommand* command) {
   ++controls.processed;
   return command->Execute();
 }
+
+CommandSequence* CmdUtils::BeginCommandSequence() {
+  ++host::GetCommandControls().openSequences;
+  return new CommandSequence();
+}
+
+void CmdUtils::EndCommandSequence(CommandSequence* sequence) {
+  if (!sequence) return;
+  host::CommandControls& controls = host::GetCommandControls();
+  --controls.openSequences;
+  controls.endedSequences.push_back(sequence->GetName());
+  delete sequence;
+}

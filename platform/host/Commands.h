@@ -5,12 +5,17 @@
 // it and answers its error code. The host's delete commands for paragraph,
 // character and object styles take the style from their UID data and
 // remove it from its container and from the document, clearing every
-// reference to it. Tests can make creating or processing fail.
+// reference to it. A command sequence gathers what is done while it is open
+// into one step named for the user; the stand-in has no undo, so a sequence
+// cannot be taken back. Tests can make creating or processing fail.
 #ifndef PLATFORM_HOST_COMMANDS_H_
 #define PLATFORM_HOST_COMMANDS_H_
 
+#include <vector>
+
 #include "platform/host/DataBase.h"
 #include "platform/host/Unknown.h"
+#include "platform/host/WideString.h"
 
 // Modules are built with hidden visibility; the host's API stays visible to them.
 #pragma GCC visibility push(default)
@@ -35,8 +40,20 @@ class IUIDData : public IQzUnknown {
   ~IUIDData() = default;
 };
 
+class CommandSequence {
+ public:
+  void SetName(const WideString& name) { name_ = name; }
+  const WideString& GetName() const { return name_; }
+
+ private:
+  WideString name_;
+};
+
 class CmdUtils {
  public:
+  // Open until EndCommandSequence, which deletes it.
+  static CommandSequence* BeginCommandSequence();
+  static void EndCommandSequence(CommandSequence* sequence);
   // A new command with one reference, or null.
   static ICommand* CreateCommand(ClassID cls);
   static HostError ProcessCommand(ICommand* command);
@@ -51,6 +68,9 @@ struct CommandControls {
   // Not 0: ProcessCommand answers it and runs nothing.
   HostError processError = 0;
   int processed = 0;
+  // Sequences begun and not ended, and the names of those ended, in order.
+  int openSequences = 0;
+  std::vector<WideString> endedSequences;
 };
 
 // Reset at the start of every session.

@@ -46,6 +46,6 @@ IScriptEngine* QueryCurrentScriptEngine() {
   return engine;
 }
 
-void ResetScriptEngines() { CurrentEngine().reset(); }
+void ResetScriptEngines() { CurrentEngine().reset(ScriptEngine::Make(true, true)); }
 
 }  // namespace host

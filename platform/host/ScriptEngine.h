@@ -5,7 +5,8 @@
 // whether a user is there to answer them. host::ScriptEngine is the
 // stand-in's engine, counted by references, which remembers how often it
 // was made active. The engine that FVX DOM scripting runs in is the
-// session's current engine (SetCurrentScriptEngine), none at first.
+// session's current engine (SetCurrentScriptEngine): at first the host's
+// own, interactive and showing alerts.
 //
 // Two boolean states (IBoolData) go with scripting: the application's
 // (IID_IAPPLICATIONSCRIPTSTATE) and the session's (IID_ISESSIONSCRIPTSTATE).
@@ -71,7 +72,7 @@ class ScriptEngine final : public IScriptEngine {
 };
 
 // Holds a reference to the engine (null for none) until replaced or until
-// the next session starts.
+// the next session starts with an engine of its own.
 void SetCurrentScriptEngine(IScriptEngine* engine);
 // With one reference, or null.
 IScriptEngine* QueryCurrentScriptEngine();

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/host/Document.h"
+#include "platform/host/FVXService.h"
 #include "platform/host/FileActivity.h"
 #include "platform/host/PlugInLoader.h"
 #include "platform/host/Script.h"
@@ -173,6 +174,10 @@ constexpr ErrorName kPlugInErrors[] = {
     {kFailure, "kFailure", "the work could not be done"},
     {kZEBCannotReadResourceFileError, "kZEBCannotReadResourceFileError",
      "the resource file cannot be read, or holds no resources"},
+    {kFVXNotASnippetError, "kFVXNotASnippetError", "the file holds no resources, or their markup is damaged"},
+    {kFVXNoSnippetTypeError, "kFVXNoSnippetTypeError", "the file's markup is not a resource snippet"},
+    {kFVXBadValueError, "kFVXBadValueError", "a resource in the file does not read"},
+    {kFVXImportNotAvailableError, "kFVXImportNotAvailableError", "the import could not be prepared"},
 };
 constexpr ErrorName kHostErrors[] = {
     {kScriptErrorMissingParameter, "kScriptErrorMissingParameter", "a parameter is missing"},
@@ -206,6 +211,38 @@ bool Exists(const fs::path& path) {
   return fs::exists(fs::symlink_status(path, error));
 }
 
+// Control characters in a name shown as escapes, so that one line stays one line.
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c != 0x7F) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", c);
+      out += escape;
+    }
+  }
+  return out;
+}
+
+// The first file below `folder` whose name a package cannot keep (a "\" or
+// ":" in it), links to folders not followed, as the pack walks.
+std::optional<fs::path> UnkeepableName(const fs::path& folder) {
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.find_first_of("\\:") != std::string::npos) return it->path();
+  }
+  return std::nullopt;
+}
+
 // What the arguments tell of a failure, beside the code.
 std::string Circumstances(const Command& command, HostError code, const host::ScriptRequest& request) {
   if (code == kScriptErrorBadParameter && command.method == kPackMethod &&
@@ -216,6 +253,9 @@ std::string Circumstances(const Command& command, HostError code, const host::Sc
     return request.ErrorReason().ToUTF8();
   }
   if (command.method == kPackMethod && !IsFolder(command.first)) return command.first.string() + " is not a folder";
+  if (command.method == kPackMethod && code == kUCFErrorBadArgument) {
+    if (std::optional<fs::path> name = UnkeepableName(command.first)) return Printable(name->string());
+  }
   if ((command.method == kUnpackMethod || command.method == kImportResourcesMethod) && !Exists(command.first)) {
     return command.first.string() + " does not exist";
   }
@@ -275,9 +315,9 @@ struct Progress {
     bytes += size;
     if (quiet) return;
     if (writing) {
-      std::printf("  %s\n", name.c_str());
+      std::printf("  %s\n", Printable(name).c_str());
     } else {
-      std::printf("  %s (%ju bytes)\n", name.c_str(), size);
+      std::printf("  %s (%ju bytes)\n", Printable(name).c_str(), size);
     }
     std::fflush(stdout);
   }
@@ -312,7 +352,7 @@ int RunImport(const Command& command, host::ScriptRequest& request) {
   size_t added = 0;
   for (const std::string& name : ElementNames(document)) {
     if (before.count(name) != 0) continue;
-    std::printf("  %s\n", name.c_str());
+    std::printf("  %s\n", Printable(name).c_str());
     ++added;
   }
   std::printf("Imported %zu resources from %s into a new document\n", added, command.first.string().c_str());
@@ -381,6 +421,9 @@ int main(int argc, char** argv) {
     module->Stop();
   }
   host::EndSession();
-  module.reset();
+  // Kept mapped until the program ends, as the host keeps its modules: the
+  // package library's process-wide objects live in the module's statics.
+  static host::PlugInModule* const kept = module.release();
+  static_cast<void>(kept);
   return status;
 }

@@ -38,6 +38,7 @@ ImplementationRegistration& ZEBJobBagCacheManagerRegistration();
 
 // Scripting.
 ImplementationRegistration& ZEBScriptProviderRegistration();
+ImplementationRegistration& ZEBScriptUtilsRegistration();
 
 namespace zeb {
 
@@ -76,6 +77,7 @@ void ReferenceRegistrations() {
       Accessor{&ZEBJobBagCacheManagerRegistration},
       // Scripting.
       Accessor{&ZEBScriptProviderRegistration},
+      Accessor{&ZEBScriptUtilsRegistration},
   };
   for (Accessor accessor : kAccessors) static_cast<void>(accessor);
 }

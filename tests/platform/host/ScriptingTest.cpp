@@ -158,7 +158,10 @@ TEST_F(ScriptingTest, ScriptingStatesAndFeedbackStartAfreshWithEverySession) {
     EXPECT_EQ(host::GetFVXScripting().prepared, 0) << round;
     host::QPtr<IFVXScriptUtils> fvx = Utils<IFVXScriptUtils>(IID_IFVXSCRIPTUTILS);
     ASSERT_TRUE(fvx);
-    EXPECT_EQ(host::QPtr<IScriptEngine>(fvx->QueryScriptEngine()).get(), nullptr) << round;
+    host::QPtr<IScriptEngine> own(fvx->QueryScriptEngine());
+    ASSERT_TRUE(own) << "the host's own engine";
+    EXPECT_TRUE(own->IsInteractive() && own->GetShowAlerts() && !own->IsActive()) << round;
+    own.reset();
 
     application->Set(kTrue);
     EXPECT_EQ(session->Get(), kFalse) << "two states, not one";

@@ -11,11 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host/Document.h"
 #include "platform/host/Files.h"
 #include "platform/host/Stream.h"
+#include "platform/host/StreamUtil.h"
 #include "platform/tqs/TqFile.h"
 #include "platform/tqs/TqString.h"
 #include "source/components/zeb/IUCFPackageUtils.h"
+#include "source/components/zeb/IZEBUtils.h"
 #include "source/components/zeb/ZEBPlugIn.h"
 #include "source/components/zeb/resources/ZEBBossDeclarations.h"
 #include "tests/pkg/PackageTestSupport.h"
@@ -70,6 +73,19 @@ inline bool MakeSampleTree(const std::filesystem::path& root) {
   EXPECT_TRUE(when.SetTime(2011, 7, 1, 12, 30, 15));
   coded.SetAttribute(vendra::tqs::TqTimeAttribute::kModified, when.GetFileTime());
   return codes;
+}
+
+// A resource file as the resource export writes one, of a document with
+// the colour "Sea" and the character style "Quote"; needs the plug-in.
+inline void WriteSampleResourceFile(const std::filesystem::path& file) {
+  host::Document source;
+  UIDList resources(source.DataBase());
+  resources.Append(source.AddColor(u"Sea", u"RGB", u"0 0.4 0.8"));
+  resources.Append(source.AddStyle(kCharacterStyleElement, u"Quote"));
+  host::QPtr<IZEBUtils> utils(static_cast<IZEBUtils*>(UtilsBoss::QueryUtils(IID_IZEBUTILS)));
+  host::QPtr<IQzStream> out(StreamUtil::CreateFileStreamWrite(FVFile::FromUTF8(file.string())));
+  ASSERT_TRUE(utils && out);
+  ASSERT_EQ(utils->ExportResources(0, resources, out.get()), kSuccess);
 }
 
 class UCFTest : public testsupport::HostTest {

@@ -7,9 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host/Commands.h"
+#include "platform/host/Document.h"
+#include "platform/host/Script.h"
 #include "platform/host/ScriptProvider.h"
+#include "platform/host/StreamUtil.h"
 #include "platform/host/ScriptUtils.h"
 #include "platform/host/UserFeedback.h"
+#include "source/components/zeb/IZEBUtils.h"
 #include "source/components/zeb/ZEBScriptProvider.h"
 #include "tests/source/zeb/UCFTestSupport.h"
 
@@ -229,6 +234,32 @@ TEST_F(ZEBScriptProviderTest, HostilePackagesUnpackNothingOutsideTheFolder) {
     EXPECT_TRUE(fs::is_empty(arena / "outside")) << c.name;
   }
   EXPECT_FALSE(fs::exists("/abs"));
+}
+
+// A resource file written by the resource export of one document comes
+// into another through "imRs" on that document's root object.
+TEST_F(ZEBScriptProviderTest, AResourceFileComesIntoTheTargetsDocument) {
+  const fs::path file = dir() / "colours.fvrs";
+  ASSERT_NO_FATAL_FAILURE(ucftest::WriteSampleResourceFile(file));
+  host::Document target;
+  ASSERT_EQ(target.Find(u"Color/Sea"), kInvalidUID);
+  host::QPtr<IScript> root(target.Root().get(), IID_ISCRIPT);
+  ASSERT_TRUE(root);
+  ScriptRequest request;
+  request.SetParameter(zeb::kResourceFileParameter, Text(file));
+  EXPECT_EQ(host::RunScriptMethod(zeb::kImportResourcesMethod, &request, root.get()), kSuccess);
+  EXPECT_NE(target.Find(u"Color/Sea"), kInvalidUID);
+  EXPECT_NE(target.Find(u"CharacterStyle/Quote"), kInvalidUID);
+  EXPECT_EQ(host::GetCommandControls().endedSequences,
+            std::vector<WideString>{WideString(u"kLoadDocumentResourceFile")});
+
+  ScriptRequest missing;
+  missing.SetParameter(zeb::kResourceFileParameter, Text(dir() / "none.fvrs"));
+  EXPECT_EQ(host::RunScriptMethod(zeb::kImportResourcesMethod, &missing, root.get()), kZEBCannotReadResourceFileError);
+  ScriptRequest noTarget;
+  noTarget.SetParameter(zeb::kResourceFileParameter, Text(file));
+  EXPECT_EQ(host::RunScriptMethod(zeb::kImportResourcesMethod, &noTarget, nullptr), kFailure)
+      << "no document to import into";
 }
 
 }  // namespace

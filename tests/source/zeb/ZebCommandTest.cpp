@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host/Document.h"
+#include "platform/host/StreamUtil.h"
+#include "source/components/zeb/IZEBUtils.h"
+#include "tests/source/zeb/UCFTestSupport.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -26,7 +30,8 @@ struct Outcome {
   std::string err;
 };
 
-class ZebCommandTest : public testsupport::TempDirTest {
+// The plug-in is loaded in this process too, to write resource files.
+class ZebCommandTest : public ucftest::UCFTest {
  protected:
   // Runs zeb with the arguments in `cwd` (the scratch folder by default).
   Outcome Zeb(const std::vector<std::string>& args, const fs::path& cwd = {}) {
@@ -63,6 +68,7 @@ TEST_F(ZebCommandTest, PackAndUnpackKeepATreeOfOddNamesAndSayWhatTheyDid) {
   testsupport::WriteFile(root / "it's quoted \"twice\".txt", "quotes");
   testsupport::WriteFile(root / "d\xC3\xA9j\xC3\xA0 vu" / "\xE6\x97\xA5\xE6\x9C\xAC.txt", "non-ASCII");
   testsupport::WriteFile(root / "deep" / "er" / "empty", "");
+  testsupport::WriteFile(root / "new\nline", "n");
   testsupport::WriteFile(root / "deep" / "big.bin", std::string(3 << 20, 'z'));
   fs::create_symlink("plain.txt", root / "link to plain");
 
@@ -73,7 +79,8 @@ TEST_F(ZebCommandTest, PackAndUnpackKeepATreeOfOddNamesAndSayWhatTheyDid) {
   EXPECT_EQ(packed.out.substr(0, packed.out.find('\n')), "Packing " + absolute + " into " + (dir() / "out.ucf").string());
   EXPECT_NE(packed.out.find("\n  deep/big.bin (3145728 bytes)\n"), std::string::npos) << packed.out;
   EXPECT_NE(packed.out.find("\n  d\xC3\xA9j\xC3\xA0 vu/\xE6\x97\xA5\xE6\x9C\xAC.txt (9 bytes)\n"), std::string::npos);
-  EXPECT_NE(packed.out.find("\nPacked 7 files (3145757 bytes) into "), std::string::npos) << packed.out;
+  EXPECT_NE(packed.out.find("\n  new\\nline (1 bytes)\n"), std::string::npos) << "one line a file";
+  EXPECT_NE(packed.out.find("\nPacked 8 files (3145758 bytes) into "), std::string::npos) << packed.out;
 
   const Outcome unpacked = Zeb({"unpack", "out.ucf", "INTO", "back"});
   ASSERT_EQ(unpacked.status, 0) << unpacked.out << unpacked.err;
@@ -92,6 +99,7 @@ TEST_F(ZebCommandTest, PackAndUnpackKeepATreeOfOddNamesAndSayWhatTheyDid) {
 TEST_F(ZebCommandTest, EachFailureHasItsExitStatusAndSaysWhatWentWrong) {
   testsupport::WriteFile(dir() / "folder" / "a.txt", "a");
   testsupport::WriteFile(dir() / "text.txt", "no package");
+  testsupport::WriteFile(dir() / "unkeepable" / "back\\slash", "b");
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -113,6 +121,8 @@ TEST_F(ZebCommandTest, EachFailureHasItsExitStatusAndSaysWhatWentWrong) {
       {{"pack", "folder", "into", "folder/inner.ucf"}, 1,
        "failed: kScriptErrorBadParameter (0xF00503): a parameter cannot be used: "},
       {{"pack", "folder", "into", "."}, 1, "is a folder, or lies inside"},
+      {{"pack", "unkeepable", "into", "x.ucf"}, 1,
+       "failed: kUCFErrorBadArgument (2): a file name cannot be kept in a package: "},
       {{"--module", "/nonexistent/libzeb.so", "pack", "folder", "into", "x.ucf"}, 1,
        "zeb: the plug-in module /nonexistent/libzeb.so could not be loaded"},
   };
@@ -156,6 +166,27 @@ TEST_F(ZebCommandTest, TheReadmesFirstCommandsRunAsWritten) {
     EXPECT_EQ(outcome.status, 0) << command << "\n" << outcome.out << outcome.err;
     EXPECT_EQ(outcome.err, "") << command;
   }
+}
+
+TEST_F(ZebCommandTest, ImportedResourcesAreNamedOneALine) {
+  const fs::path file = dir() / "colours.fvrs";
+  ASSERT_NO_FATAL_FAILURE(ucftest::WriteSampleResourceFile(file));
+  const Outcome imported = Zeb({"import-resources", "colours.fvrs"});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.out, "  CharacterStyle/Quote\n  Color/Sea\nImported 2 resources from " + file.string() +
+                              " into a new document\n");
+  const Outcome missing = Zeb({"import-resources", "none.fvrs"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("kZEBCannotReadResourceFileError (0x1EC17): the resource file cannot be read"),
+            std::string::npos)
+      << missing.err;
+  testsupport::WriteFile(dir() / "text.fvrs", "no resources here");
+  const Outcome text = Zeb({"import-resources", "text.fvrs"});
+  EXPECT_EQ(text.status, 1) << text.out;
+  EXPECT_NE(text.err.find("zeb: import-resources " + (dir() / "text.fvrs").string() +
+                          " failed: kFVXNotASnippetError (0x1B4F2): the file holds no resources"),
+            std::string::npos)
+      << text.err;
 }
 
 }  // namespace

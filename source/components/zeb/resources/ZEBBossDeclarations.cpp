@@ -90,6 +90,7 @@ std::vector<host::ClassDeclaration> BossDeclarations() {
       // ---- end of resource exchange ----
 
       // ---- Scripting ----
+      {kUtilsBoss, false, {{IID_IZEBSCRIPTUTILS, kZEBScriptUtilsImpl}}},
       {kZEBScriptProviderBoss, false, {{IID_ISCRIPTPROVIDER, kZEBScriptProviderImpl}}, {kScriptProviderService}},
       // ---- end of scripting ----
   };
