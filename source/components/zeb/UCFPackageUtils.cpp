@@ -123,8 +123,9 @@ void DropEntry(UCFPackageUtils::PrivatePackageRef& ref, const WideString& name) 
 }
 
 // A name beside `file` that nothing has, for building a replacement of it.
+// A bare name has one too: in the working folder, as the file itself.
 FVFile UnusedNameBeside(const FVFile& file) {
-  if (!file.GetTqFile().HasParentPath()) return FVFile();
+  if (file.IsEmpty()) return FVFile();
   std::random_device random;
   for (int attempt = 0; attempt < 16; ++attempt) {
     char suffix[40];
