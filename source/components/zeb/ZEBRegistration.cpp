@@ -29,6 +29,10 @@ ImplementationRegistration& ZEBExportStreamRegistration();
 ImplementationRegistration& ZEBPackageStreamDataRegistration();
 ImplementationRegistration& ZEBPackageUtilsRegistration();
 
+// Linked resources.
+ImplementationRegistration& ZEBLinkObjectDataRegistration();
+ImplementationRegistration& ZEBLinkObjectRegistration();
+
 // Job bags, their manager, preferences and script object.
 ImplementationRegistration& JobBagRegistration();
 ImplementationRegistration& JobBagManagerRegistration();
@@ -65,6 +69,9 @@ void ReferenceRegistrations() {
       Accessor{&ZEBExportStreamRegistration},
       Accessor{&ZEBPackageStreamDataRegistration},
       Accessor{&ZEBPackageUtilsRegistration},
+      // Linked resources.
+      Accessor{&ZEBLinkObjectDataRegistration},
+      Accessor{&ZEBLinkObjectRegistration},
       // Job bags, their manager, preferences and script object.
       Accessor{&JobBagRegistration},
       Accessor{&JobBagManagerRegistration},

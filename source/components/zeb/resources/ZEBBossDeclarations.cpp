@@ -88,6 +88,12 @@ std::vector<host::ClassDeclaration> BossDeclarations() {
         {IID_IZEBIMPORTRESULTSDATA, kZEBImportResultsDataImpl},
         {IID_IFVXIMPORTPOLICYHELPER, kZEBImportPolicyHelperImpl}}},
       // ---- end of resource exchange ----
+
+      // ---- Linked resources ----
+      // The link object of a resource file lives in the linking document.
+      {kZEBLinkObjectBoss, true,
+       {{IID_ILINKOBJECT, kZEBLinkObjectImpl}, {IID_IZEBLINKOBJECTDATA, kZEBLinkObjectDataImpl}}},
+      // ---- end of linked resources ----
   };
 }
 
