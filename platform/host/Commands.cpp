@@ -121,6 +121,7 @@ HostError CmdUtils::ProcessCommand(ICommand* command) {
   if (controls.processError != kSuccess) return controls.processError;
   ++controls.processed;
   command->SetUpTarget();
+  if (controls.beforeExecute) controls.beforeExecute(command);
   host::MemoryDataBase* db = host::HostDataBase(command->GetTarget());
   if (db) db->BeginChanges();
   command->Execute();

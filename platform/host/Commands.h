@@ -18,6 +18,7 @@
 #ifndef PLATFORM_HOST_COMMANDS_H_
 #define PLATFORM_HOST_COMMANDS_H_
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -168,6 +169,8 @@ struct CommandControls {
   // Not 0: ProcessCommand answers it and runs nothing.
   HostError processError = 0;
   int processed = 0;
+  // Called with each command about to run, once its target is set up.
+  std::function<void(ICommand*)> beforeExecute;
 };
 
 // Reset at the start of every session.

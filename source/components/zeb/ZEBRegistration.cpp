@@ -32,6 +32,8 @@ ImplementationRegistration& ZEBPackageUtilsRegistration();
 // Linked resources.
 ImplementationRegistration& ZEBLinkObjectDataRegistration();
 ImplementationRegistration& ZEBLinkObjectRegistration();
+ImplementationRegistration& ZEBLinkUtilsRegistration();
+ImplementationRegistration& ReplaceZEBLinkObjectCmdRegistration();
 
 // Job bags, their manager, preferences and script object.
 ImplementationRegistration& JobBagRegistration();
@@ -72,6 +74,8 @@ void ReferenceRegistrations() {
       // Linked resources.
       Accessor{&ZEBLinkObjectDataRegistration},
       Accessor{&ZEBLinkObjectRegistration},
+      Accessor{&ZEBLinkUtilsRegistration},
+      Accessor{&ReplaceZEBLinkObjectCmdRegistration},
       // Job bags, their manager, preferences and script object.
       Accessor{&JobBagRegistration},
       Accessor{&JobBagManagerRegistration},

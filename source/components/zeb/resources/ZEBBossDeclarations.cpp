@@ -93,6 +93,13 @@ std::vector<host::ClassDeclaration> BossDeclarations() {
       // The link object of a resource file lives in the linking document.
       {kZEBLinkObjectBoss, true,
        {{IID_ILINKOBJECT, kZEBLinkObjectImpl}, {IID_IZEBLINKOBJECTDATA, kZEBLinkObjectDataImpl}}},
+      {kUtilsBoss, false, {{IID_IZEBLINKUTILS, kZEBLinkUtilsImpl}}},
+      // The replace command's lists and link resource are host data parts.
+      {kReplaceZEBLinkObjectCmdBoss, false,
+       {{IID_ICOMMAND, kReplaceZEBLinkObjectCmdImpl},
+        {IID_IZEBEXISTINGUIDLISTDATA, kUIDListDataImpl},
+        {IID_IZEBNEWUIDLISTDATA, kSecondUIDListDataImpl},
+        {IID_IUIDDATA, kUIDDataImpl}}},
       // ---- end of linked resources ----
   };
 }
