@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/ScratchDir.h"
+
 namespace bench {
 
 namespace fs = std::filesystem;
@@ -151,28 +153,19 @@ inline void WriteJobBagFolder(const fs::path& folder, const std::vector<CorpusFi
   WriteFile(folder / "Manifest.fvjb", ManifestText(files));
 }
 
-// A private folder below TMPDIR, removed when the program ends. TMPDIR and
-// XDG_DATA_HOME point into it, so that the library's temporary files and its
-// cache of open job bags stay inside.
+// A private folder below TMPDIR, removed when the program ends. TMPDIR
+// points into it, and XDG_DATA_HOME too, so that the library's temporary
+// files and its cache of open job bags stay inside.
 inline const fs::path& WorkDir() {
-  struct ScratchDir {
-    fs::path path;
-    ScratchDir() {
-      std::string pattern = (fs::temp_directory_path() / "zebbench-XXXXXX").string();
-      if (!mkdtemp(pattern.data())) abort();
-      path = pattern;
-      fs::create_directories(path / "tmp");
-      fs::create_directories(path / "data");
-      setenv("TMPDIR", (path / "tmp").c_str(), 1);
-      setenv("XDG_DATA_HOME", (path / "data").c_str(), 1);
-    }
-    ~ScratchDir() {
-      std::error_code ec;
-      fs::remove_all(path, ec);
+  struct Work {
+    ScratchDir dir{"zebbench"};
+    Work() {
+      fs::create_directories(dir.path() / "data");
+      setenv("XDG_DATA_HOME", (dir.path() / "data").c_str(), 1);
     }
   };
-  static const ScratchDir dir;
-  return dir.path;
+  static const Work work;
+  return work.dir.path();
 }
 
 // Read and write calls so far, the reaped children's included.

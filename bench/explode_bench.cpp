@@ -16,54 +16,22 @@
 #include <map>
 
 #include "bench/BenchSupport.h"
-#include "platform/tqs/TqFile.h"
-#include "platform/tqs/TqString.h"
-#include "zeblib/JobBag.h"
-#include "zeblib/JobBagCacheManager.h"
-#include "zeblib/PackageOptions.h"
-#include "zeblib/URI.h"
+#include "bench/LibraryJobBags.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using bench::Clock;
 using bench::Seconds;
-using zeblib::SmartPtr;
-
-vendra::tqs::TqFile FileOf(const fs::path& path) {
-  return vendra::tqs::TqFile(vendra::tqs::UTF8ToTqString(path.string()));
-}
-
-zeblib::URI URIOf(const fs::path& path) {
-  zeblib::URI uri;
-  if (!zeblib::URI::FromFile(FileOf(path), uri)) abort();
-  return uri;
-}
 
 // A job bag of `files` packaged as one UCF file by the library itself.
 fs::path MakePackage(const std::string& name, const std::vector<bench::CorpusFile>& files) {
   fs::path folder = bench::WorkDir() / (name + "-folder");
   bench::WriteJobBagFolder(folder, files);
   fs::path package = bench::WorkDir() / (name + ".ucf");
-  SmartPtr<zeblib::JobBag> bag = zeblib::JobBag::Open(URIOf(folder), 0);
-  zeblib::PackageOptions options;
-  options.ucf = true;
-  options.mimeType = "application/x-bench";
-  if (!bag || zeblib::JobBagCacheManager::GetInstance()->Package(bag.Get(), URIOf(package), options, nullptr).Failed()) {
-    abort();
-  }
+  bench::PackageJobBag(folder, package);
   fs::remove_all(folder);
   return package;
-}
-
-// The library's explode as the host calls it: open the package, explode it.
-void Explode(const fs::path& package, const fs::path& dest) {
-  SmartPtr<zeblib::JobBag> bag = zeblib::JobBag::Open(URIOf(package), 0);
-  if (!bag || zeblib::JobBagCacheManager::GetInstance()
-                  ->ExplodeForEdit(bag.Get(), FileOf(dest), nullptr, nullptr, nullptr, false)
-                  .Failed()) {
-    abort();
-  }
 }
 
 struct Totals {
@@ -81,7 +49,7 @@ double ExplodeBoth(const fs::path& package, Totals& totals) {
   bench::IoCalls calls = bench::CurrentIoCalls();
   double system = bench::SystemSeconds();
   Clock::time_point start = Clock::now();
-  Explode(package, ours);
+  bench::ExplodeJobBag(package, ours);
   const double seconds = Seconds(start);
   totals.ours += seconds;
   totals.ours_system += bench::SystemSeconds() - system;

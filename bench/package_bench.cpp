@@ -12,36 +12,13 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchSupport.h"
-#include "platform/tqs/TqFile.h"
-#include "platform/tqs/TqString.h"
-#include "zeblib/JobBag.h"
-#include "zeblib/JobBagCacheManager.h"
-#include "zeblib/PackageOptions.h"
-#include "zeblib/URI.h"
+#include "bench/LibraryJobBags.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using bench::Clock;
 using bench::Seconds;
-using zeblib::SmartPtr;
-
-zeblib::URI URIOf(const fs::path& path) {
-  zeblib::URI uri;
-  if (!zeblib::URI::FromFile(vendra::tqs::TqFile(vendra::tqs::UTF8ToTqString(path.string())), uri)) abort();
-  return uri;
-}
-
-// The library's packaging as the host calls it: open the folder, package it.
-void Package(const fs::path& folder, const fs::path& package) {
-  SmartPtr<zeblib::JobBag> bag = zeblib::JobBag::Open(URIOf(folder), 0);
-  zeblib::PackageOptions options;
-  options.ucf = true;
-  options.mimeType = "application/x-bench";
-  if (!bag || zeblib::JobBagCacheManager::GetInstance()->Package(bag.Get(), URIOf(package), options, nullptr).Failed()) {
-    abort();
-  }
-}
 
 struct Totals {
   double ours = 0, zip = 0;
@@ -55,7 +32,7 @@ double PackageBoth(const fs::path& folder, Totals& totals) {
   fs::remove(ours);
   fs::remove(theirs);
   Clock::time_point start = Clock::now();
-  Package(folder, ours);
+  bench::PackageJobBag(folder, ours);
   const double seconds = Seconds(start);
   totals.ours += seconds;
   bench::ChildRun run = bench::RunChild({"zip", "-r", "-q", "-6", theirs.string(), "."}, folder);

@@ -54,8 +54,11 @@ void JobBagPackageImpl::RebuildTree() {
 }
 
 JobBagPackageImpl::Node* JobBagPackageImpl::FindChild(const Node& node, const TqString& name) {
-  auto found = node.index.find(FoldNoCase(name));
-  return found == node.index.end() ? nullptr : found->second;
+  auto [first, last] = node.index.equal_range(HashNoCase(name));
+  for (auto it = first; it != last; ++it) {
+    if (CompareNoCase(it->second->name, name) == 0) return it->second;
+  }
+  return nullptr;
 }
 
 const JobBagPackageImpl::Node* JobBagPackageImpl::FindNode(const TqPath& path) const {

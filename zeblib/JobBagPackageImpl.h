@@ -32,10 +32,10 @@ class JobBagPackageImpl : public JobBagPackage {
   struct Node {
     vendra::tqs::TqString name;
     std::vector<std::unique_ptr<Node>> children;  // in the package's order
-    // The children by their names folded (FoldNoCase): a package may hold
-    // tens of thousands of entries in one folder, and a name folded once
-    // costs less than one folded at every comparison of an ordered map.
-    std::unordered_map<std::u32string, Node*> index;
+    // The children by HashNoCase of their names: a package may hold tens of
+    // thousands of entries in one folder, and a name folded once for its
+    // hash costs less than one folded at every comparison of an ordered map.
+    std::unordered_multimap<size_t, Node*> index;
     Node* parent = nullptr;
     // The reader's own name of the first entry that ends here. Folders that
     // differ only in case share one node, so the path of the node is not

@@ -23,7 +23,7 @@ bool PackageEnumerator::OnEntry(const TqPath& path) {
       child->name = component.Get();
       child->parent = node;
       next = child.get();
-      node->index.emplace(FoldNoCase(next->name), next);
+      node->index.emplace(HashNoCase(next->name), next);
       node->children.push_back(std::move(child));
     } else if (!(next->name == component.Get()) && package_.name_clash_.Size() == 0) {
       package_.name_clash_ = path;

@@ -190,6 +190,15 @@ std::u32string FoldNoCase(const TqString& text) {
   return folded;
 }
 
+size_t HashNoCase(const TqString& text) {
+  const std::u16string& units = text.Units();
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a over the folded code points
+  for (size_t i = 0; i < units.size();) {
+    hash = (hash ^ TqLocale::ToLower(vendra::tqs::NextCodePoint(units, i))) * 1099511628211ull;
+  }
+  return static_cast<size_t>(hash);
+}
+
 bool StringToDouble(const TqString& text, double& value) {
   std::string bytes;
   bytes.reserve(text.UTF16Count());

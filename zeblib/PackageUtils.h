@@ -8,6 +8,7 @@
 #ifndef ZEBLIB_PACKAGEUTILS_H_
 #define ZEBLIB_PACKAGEUTILS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -84,6 +85,9 @@ int32_t CompareNoCase(const vendra::tqs::TqString& a, const vendra::tqs::TqStrin
 // The code points of `text` lower-cased as CompareNoCase does: two texts
 // compare equal exactly when their folded forms are equal.
 std::u32string FoldNoCase(const vendra::tqs::TqString& text);
+// A hash of the folded form, without making it: texts that compare equal
+// under CompareNoCase hash alike.
+size_t HashNoCase(const vendra::tqs::TqString& text);
 // strtod in the "C" locale over the longest prefix that is a number (0 when
 // none is). False, and `value` untouched, when a character is above U+00FF.
 bool StringToDouble(const vendra::tqs::TqString& text, double& value);

@@ -105,6 +105,22 @@ bool IsInside(const TqPath& folder, const TqPath& file, bool byPlace, TqPath* re
   }
 }
 
+// Written as they stand, some paths would read back as other parts: after
+// no authority, one that begins with "//" as an authority; after no scheme
+// either, a first segment with a ":" (not at its start) as a scheme. Those
+// characters are written escaped instead.
+void KeepPathApart(std::string& path, bool hasScheme, bool hasAuthority) {
+  if (hasAuthority) return;
+  if (path.compare(0, 2, "//") == 0) path.replace(1, 1, "%2F");
+  if (hasScheme) return;
+  const size_t segmentEnd = std::min(path.find('/'), path.size());
+  const size_t colon = path.find(':');
+  if (colon == std::string::npos || colon == 0 || colon > segmentEnd) return;
+  std::string escaped;
+  for (size_t i = 0; i < segmentEnd; ++i) escaped += path[i] == ':' ? std::string("%3A") : std::string(1, path[i]);
+  path.replace(0, segmentEnd, escaped);
+}
+
 }  // namespace
 
 URI& URI::operator=(const URI& other) {
@@ -137,7 +153,10 @@ std::string& URI::ToString(std::string& out) const {
     PercentEncodeUTF8(*parts_[i], kExtras[i], encoded);
     out += encoded;
   };
-  if (parts_[kURIScheme]) {
+  // An empty scheme equals an absent one, and a leading ":" reads back as
+  // part of the path.
+  const bool hasScheme = parts_[kURIScheme] && !parts_[kURIScheme]->IsEmpty();
+  if (hasScheme) {
     append(kURIScheme);
     out += ':';
   }
@@ -146,7 +165,9 @@ std::string& URI::ToString(std::string& out) const {
     append(kURIAuthority);
   }
   if (parts_[kURIPath] && !parts_[kURIPath]->IsEmpty()) {
-    append(kURIPath);
+    PercentEncodeUTF8(*parts_[kURIPath], kExtras[kURIPath], encoded);
+    KeepPathApart(encoded, hasScheme, parts_[kURIAuthority].has_value());
+    out += encoded;
   } else if (!IsFileScheme()) {
     out += '/';
   }

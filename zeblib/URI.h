@@ -61,7 +61,9 @@ class URI {
 
   // [scheme ":"] ["//" authority] path-or-"/" ["?" query] ["#" fragment],
   // each part percent-encoded. A "file" URI without a path is written with no
-  // "/", so that it never reads back as the file-system root.
+  // "/", so that it never reads back as the file-system root. A path that
+  // would read back as an authority or a scheme is written with the "/" or
+  // ":" that would make it so escaped: the text parses back to this URI.
   std::string& ToString(std::string& out) const;
   vendra::tqs::TqString& ToString(vendra::tqs::TqString& out) const;
   std::string ToString() const;

@@ -48,21 +48,6 @@ class UIDListDataImpl final : public CQzUnknown<IUIDListData> {
   std::unique_ptr<UIDList> list_;
 };
 
-class CommandSequence final : public ICommandSequence {
- public:
-  explicit CommandSequence(MemoryDataBase* db) : db_(db) {
-    if (db_) db_->BeginChanges();
-  }
-  void SetName(const QzString& name) override { name_ = name.GetText().ToUTF8(); }
-  void End(bool keep) {
-    if (db_) db_->EndChanges(keep, name_);
-  }
-
- private:
-  MemoryDataBase* db_;
-  std::string name_;
-};
-
 // Only the host's own databases keep an undo history.
 MemoryDataBase* HostDataBase(IDataBase* db) { return dynamic_cast<MemoryDataBase*>(db); }
 
@@ -133,21 +118,25 @@ HostError CmdUtils::ProcessCommand(ICommand* command) {
   return error;
 }
 
-ICommandSequence* CmdUtils::BeginCommandSequence(IDataBase* db) {
-  if (!db) return nullptr;
-  return new host::CommandSequence(host::HostDataBase(db));
+CommandSequence* CmdUtils::BeginCommandSequence(IDataBase* db) {
+  ++host::GetCommandControls().openSequences;
+  host::MemoryDataBase* host = host::HostDataBase(db);
+  if (host) host->BeginChanges();
+  return new CommandSequence(host);
 }
 
-void CmdUtils::EndCommandSequence(ICommandSequence* sequence) {
-  auto* open = static_cast<host::CommandSequence*>(sequence);
-  if (!open) return;
-  open->End(/*keep=*/true);
-  delete open;
+void CmdUtils::EndCommandSequence(CommandSequence* sequence) {
+  if (!sequence) return;
+  host::CommandControls& controls = host::GetCommandControls();
+  --controls.openSequences;
+  controls.endedSequences.push_back(sequence->GetName());
+  if (sequence->db_) sequence->db_->EndChanges(/*keep=*/true, sequence->GetName().ToUTF8());
+  delete sequence;
 }
 
-void CmdUtils::AbortCommandSequence(ICommandSequence* sequence) {
-  auto* open = static_cast<host::CommandSequence*>(sequence);
-  if (!open) return;
-  open->End(/*keep=*/false);
-  delete open;
+void CmdUtils::AbortCommandSequence(CommandSequence* sequence) {
+  if (!sequence) return;
+  --host::GetCommandControls().openSequences;
+  if (sequence->db_) sequence->db_->EndChanges(/*keep=*/false);
+  delete sequence;
 }

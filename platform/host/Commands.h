@@ -15,12 +15,18 @@
 // take the style from their UID data and remove it from its container and
 // from the document, clearing every reference to it. Tests can make
 // creating or processing fail.
+//
+// A command sequence gathers what is done while it is open into one step
+// named for the user. Begun on a database, it makes that database's changes
+// one undo step, which ending keeps and aborting rolls back; begun on none,
+// it only names the step and cannot be taken back.
 #ifndef PLATFORM_HOST_COMMANDS_H_
 #define PLATFORM_HOST_COMMANDS_H_
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/host/DataBase.h"
 #include "platform/host/Unknown.h"
@@ -102,12 +108,22 @@ class IUIDListData : public IQzUnknown {
   ~IUIDListData() = default;
 };
 
-// An open command sequence: the commands processed on its database until it
-// ends form one undo step.
-class ICommandSequence {
+namespace host {
+class MemoryDataBase;
+}  // namespace host
+
+// An open command sequence; CmdUtils makes and deletes it.
+class CommandSequence {
  public:
-  virtual ~ICommandSequence() = default;
-  virtual void SetName(const QzString& name) = 0;
+  void SetName(const WideString& name) { name_ = name; }
+  const WideString& GetName() const { return name_; }
+
+ private:
+  friend class CmdUtils;
+  explicit CommandSequence(host::MemoryDataBase* db) : db_(db) {}
+
+  host::MemoryDataBase* db_;
+  WideString name_;
 };
 
 class CmdUtils {
@@ -117,25 +133,27 @@ class CmdUtils {
   // The command's error code; kFailure for null.
   static HostError ProcessCommand(ICommand* command);
 
-  // Null without a database. End or abort each sequence once, innermost first.
-  static ICommandSequence* BeginCommandSequence(IDataBase* db);
-  // Keeps the sequence's changes and deletes it.
-  static void EndCommandSequence(ICommandSequence* sequence);
-  // Rolls the sequence's changes back and deletes it.
-  static void AbortCommandSequence(ICommandSequence* sequence);
+  // Open until EndCommandSequence or AbortCommandSequence, which delete it;
+  // sequences end innermost first.
+  static CommandSequence* BeginCommandSequence(IDataBase* db = nullptr);
+  // Keeps the sequence's changes.
+  static void EndCommandSequence(CommandSequence* sequence);
+  // Rolls the sequence's changes back.
+  static void AbortCommandSequence(CommandSequence* sequence);
 
   // A sequence for the life of a scope; it ends, keeping its changes, unless
   // aborted first.
   class AutoUndoSequencePtr {
    public:
-    explicit AutoUndoSequencePtr(IDataBase* db) : sequence_(BeginCommandSequence(db)) {}
+    // Null without a database.
+    explicit AutoUndoSequencePtr(IDataBase* db) : sequence_(db ? BeginCommandSequence(db) : nullptr) {}
     ~AutoUndoSequencePtr() {
       if (sequence_) EndCommandSequence(sequence_);
     }
     AutoUndoSequencePtr(const AutoUndoSequencePtr&) = delete;
     AutoUndoSequencePtr& operator=(const AutoUndoSequencePtr&) = delete;
 
-    ICommandSequence* operator->() const { return sequence_; }
+    CommandSequence* operator->() const { return sequence_; }
     explicit operator bool() const { return sequence_ != nullptr; }
     void Abort() {
       if (sequence_) AbortCommandSequence(sequence_);
@@ -143,7 +161,7 @@ class CmdUtils {
     }
 
    private:
-    ICommandSequence* sequence_;
+    CommandSequence* sequence_;
   };
 };
 
@@ -171,6 +189,9 @@ struct CommandControls {
   int processed = 0;
   // Called with each command about to run, once its target is set up.
   std::function<void(ICommand*)> beforeExecute;
+  // Sequences begun and not ended, and the names of those ended, in order.
+  int openSequences = 0;
+  std::vector<WideString> endedSequences;
 };
 
 // Reset at the start of every session.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/host/DocumentParts.h"
 #include "platform/host/FVXImportPolicyHelper.h"
 #include "platform/host/HostIDs.h"
 #include "platform/host/ObjectModel.h"
@@ -17,11 +18,10 @@ bool IsEmptyValue(const ScriptData& value) {
 }
 
 bool Matches(IDOMElement* element, const DOMAttributeList& comparison) {
-  const DOMAttributeList attributes = element->GetAttributes();
   return std::all_of(comparison.begin(), comparison.end(), [&](const DOMAttribute& wanted) {
-    const ScriptData* have = host::FindAttribute(attributes, wanted.id);
-    if (!have) return IsEmptyValue(wanted.value);
-    return have->IsEqual(wanted.value) || (IsEmptyValue(wanted.value) && IsEmptyValue(*have));
+    ScriptData have;
+    if (!element->GetAttribute(wanted.id, have)) return IsEmptyValue(wanted.value);
+    return have.IsEqual(wanted.value) || (IsEmptyValue(wanted.value) && IsEmptyValue(have));
   });
 }
 
@@ -72,6 +72,17 @@ bool16 CFVXImportPolicy::AppendPropertyValue(ScriptID id, const DOMAttributeList
 IDOMElement* CFVXImportPolicyHelper::QueryMatch(IDOMElement* parent, ScriptID elementID,
                                                 const DOMAttributeList& comparison) {
   if (!parent) return nullptr;
+  IDataBase* db = GetDataBase(parent);
+  const host::ElementTypeInfo* info = host::FindElementType(elementID);
+  if (db && info && parent->GetElementType() == kDocumentElement) {
+    // A document holds many resources: those of another class are not looked at.
+    for (UID uid : host::DocumentResources(db)) {
+      if (db->GetClass(uid) != info->cls) continue;
+      QPtr<IDOMElement> child(static_cast<IDOMElement*>(db->Instantiate(uid, IID_IDOMELEMENT)));
+      if (child && child->GetElementType() == elementID && Matches(child.get(), comparison)) return child.forget();
+    }
+    return nullptr;
+  }
   for (QPtr<IDOMElement>& child : parent->GetChildren()) {
     if (child->GetElementType() == elementID && Matches(child.get(), comparison)) return child.forget();
   }
@@ -80,16 +91,20 @@ IDOMElement* CFVXImportPolicyHelper::QueryMatch(IDOMElement* parent, ScriptID el
 
 IDOMElement* CFVXImportPolicyHelper::QueryNext(IDOMElement* parent, ScriptID elementID) {
   if (!parent) return nullptr;
-  for (QPtr<IDOMElement>& child : parent->GetChildren()) {
-    if (child->GetElementType() != elementID) continue;
-    const bool taken = std::any_of(handedOut_.begin(), handedOut_.end(),
-                                   [&](const QPtr<IDOMElement>& held) { return held.get() == child.get(); });
-    if (taken) continue;
-    child->AddRef();
-    handedOut_.emplace_back(child.get());
-    return child.forget();
+  auto known = std::find_if(unanswered_.begin(), unanswered_.end(),
+                            [&](const Unanswered& entry) { return entry.parent.get() == parent; });
+  if (known == unanswered_.end()) {
+    parent->AddRef();
+    unanswered_.push_back({QPtr<IDOMElement>(parent), parent->GetChildren()});
+    known = unanswered_.end() - 1;
   }
-  return nullptr;
+  std::vector<QPtr<IDOMElement>>& children = known->children;
+  const auto next = std::find_if(children.begin(), children.end(),
+                                 [&](const QPtr<IDOMElement>& child) { return child->GetElementType() == elementID; });
+  if (next == children.end()) return nullptr;
+  IDOMElement* answer = next->forget();
+  children.erase(next);
+  return answer;
 }
 
 bool16 CFVXImportPolicyHelper::AddChildElement(IDOMElement* parent, IDOMElement* child) {

@@ -57,6 +57,12 @@ class FVXScriptUtilsImpl final : public CQzUnknown<IFVXScriptUtils> {
     plainName = WideString(units.substr(slash + 1));
     return kTrue;
   }
+
+  FVXOptions GetFVXOptions() override { return FVXOptions(GetFVXScripting().options); }
+  void PrepareDOMScripting(IQzUnknown* document, uint32_t flags, InterfaceID structure) override {
+    NotePrepareDOMScripting(document, flags, structure);
+  }
+  IScriptEngine* QueryScriptEngine() override { return QueryCurrentScriptEngine(); }
 };
 
 // The front document is held by the layout utilities, which live as long as the session.

@@ -22,7 +22,9 @@ class IFVXImportPolicyHelper : public IQzUnknown {
   // entry of `comparison`; an entry with an empty value matches an element
   // without the attribute too.
   virtual IDOMElement* QueryMatch(IDOMElement* parent, ScriptID elementID, const DOMAttributeList& comparison) = 0;
-  // The first child of the type that QueryNext has not answered before.
+  // The next of the children of the type that `parent` had when it was
+  // first asked about, so the n-th call answers the n-th of them; children
+  // added since are not answered.
   virtual IDOMElement* QueryNext(IDOMElement* parent, ScriptID elementID) = 0;
   // The element the preferences keep for the type; the host keeps none.
   virtual IDOMElement* QueryPrefs(IDOMElement* parent, ScriptID elementID) = 0;
@@ -45,8 +47,13 @@ class CFVXImportPolicyHelper : public CQzUnknown<IFVXImportPolicyHelper> {
   bool16 AddChildElement(IDOMElement* parent, IDOMElement* child) override;
 
  private:
-  // What QueryNext has answered, held so that no other element takes its place.
-  std::vector<host::QPtr<IDOMElement>> handedOut_;
+  struct Unanswered {
+    host::QPtr<IDOMElement> parent;
+    std::vector<host::QPtr<IDOMElement>> children;
+  };
+  // Per parent asked, the children QueryNext has still to answer, held so
+  // that no other element takes a parent's place.
+  std::vector<Unanswered> unanswered_;
 };
 
 #pragma GCC visibility pop

@@ -171,6 +171,9 @@ HostError FVXImportSession::Import(IDOMElement* root, IQzUnknown* policyObject, 
   if (!policy->AcceptsSnippetType(QzString(context->GetSnippetType()))) return kFVXNotASnippetError;
 
   Begin();
+  // The document's resources are asked about again and again while a
+  // snippet is placed; held, they are not rebuilt from their data each time.
+  const std::vector<QPtr<IDOMElement>> resources = root->GetChildren();
   policy->OnImportBegin(root);
   Incoming tree;
   HostError result = kSuccess;

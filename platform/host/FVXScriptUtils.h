@@ -3,10 +3,13 @@
 //
 // A name is the element's Self as FVX writes it for a named resource: the
 // tag of its element type, "/", and its name ("Color/Blue"). Self texts of
-// unnamed elements ("u1f") are no such names.
+// unnamed elements ("u1f") are no such names. The utilities also ready
+// documents for DOM scripting (FVXScripting.h).
 #ifndef PLATFORM_HOST_FVXSCRIPTUTILS_H_
 #define PLATFORM_HOST_FVXSCRIPTUTILS_H_
 
+#include "platform/host/FVXScripting.h"
+#include "platform/host/ScriptEngine.h"
 #include "platform/host/Types.h"
 #include "platform/host/Unknown.h"
 #include "platform/host/WideString.h"
@@ -20,6 +23,11 @@ class IFVXScriptUtils : public IQzUnknown {
   // it. False, with type 0 and an empty name, for a text without "/", with
   // nothing after it, or whose tag the host does not know.
   virtual bool16 SplitElementName(const WideString& name, ScriptID& elementType, WideString& plainName) = 0;
+  virtual FVXOptions GetFVXOptions() = 0;
+  // `document` is any interface of a document's root object, or null.
+  virtual void PrepareDOMScripting(IQzUnknown* document, uint32_t flags, InterfaceID structure) = 0;
+  // The engine DOM scripting runs in, with one reference, or null.
+  virtual IScriptEngine* QueryScriptEngine() = 0;
 
  protected:
   ~IFVXScriptUtils() = default;

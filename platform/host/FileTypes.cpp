@@ -17,6 +17,13 @@ std::map<uint32_t, FileType>& Types() {
   return types;
 }
 
+std::u16string LowerASCII(std::u16string text) {
+  for (char16_t& c : text) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  }
+  return text;
+}
+
 }  // namespace
 
 void ResetFileTypes() {
@@ -41,4 +48,18 @@ std::vector<WideString> FileTypeRegistry::GetAllFileExtension(uint32_t fileType,
   if (includeCurrent && !found->second.current.IsEmpty()) extensions.push_back(found->second.current);
   for (const WideString& other : found->second.others) extensions.push_back(other);
   return extensions;
+}
+
+uint32_t FileTypeRegistry::GetFileTypeInfoIDForFile(const FVFile& file) {
+  const std::u16string name = file.GetFileName().Units();
+  const size_t dot = name.rfind(u'.');
+  if (dot == std::u16string::npos) return 0;
+  const std::u16string extension = host::LowerASCII(name.substr(dot + 1));
+  for (const auto& [type, known] : host::Types()) {
+    if (host::LowerASCII(known.current.Units()) == extension) return type;
+    for (const WideString& other : known.others) {
+      if (host::LowerASCII(other.Units()) == extension) return type;
+    }
+  }
+  return 0;
 }

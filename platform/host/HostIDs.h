@@ -148,6 +148,19 @@ constexpr uint32_t kStrokeStyleDeleteID = 0x5A29;
 // The key under which a stroke style group finds its styles.
 constexpr uint32_t kStrokeStyleKey = 0x5A42;
 
+// ---- Scripting ----
+// Interfaces with fixed numbers; the two states are IBoolData.
+constexpr InterfaceID IID_IAPPLICATIONSCRIPTSTATE = 284;
+constexpr InterfaceID IID_ISCRIPTUTILS = 0x770C;
+constexpr InterfaceID IID_ISESSIONSCRIPTSTATE = 0x15A03;
+constexpr InterfaceID IID_IFVXSCRIPTINGSESSION = 0x1B413;
+// Interfaces whose numbers the host chose.
+constexpr InterfaceID IID_ISCRIPTPROVIDER = 0x00F00004;
+constexpr InterfaceID IID_ISCRIPTREQUESTDATA = 0x00F00005;
+constexpr InterfaceID IID_ISCRIPTENGINE = 0x00F00006;
+// The classes that answer script methods (ScriptProvider.h).
+constexpr ServiceID kScriptProviderService = 0x00F00020;
+
 // The plug-in identifier under which the host registers its own parts.
 constexpr PluginID kHostPluginID = 0;
 

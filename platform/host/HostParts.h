@@ -12,6 +12,12 @@
 
 namespace host {
 
+// Scripting's parts.
+constexpr ImplementationID kScriptUtilsImpl = 0x00F00400;
+constexpr ImplementationID kApplicationScriptStateImpl = 0x00F00401;
+constexpr ImplementationID kSessionScriptStateImpl = 0x00F00402;
+constexpr ImplementationID kFVXScriptingSessionImpl = 0x00F00403;
+
 template <class Impl>
 void RegisterHostImplementation(ImplementationID id) {
   using Procs = ImplementationProcs<Impl>;
@@ -28,6 +34,14 @@ void RegisterURIUtilsParts();
 void RegisterDocumentParts();
 // The file data that modules put on their classes.
 void RegisterFileDataParts();
+// Script providers' helpers, engines, feedback and FVX DOM scripting; also
+// resets their state.
+void RegisterScriptParts();
+void NotePrepareDOMScripting(IQzUnknown* document, uint32_t flags, InterfaceID structure);
+void RegisterFVXScriptingParts();
+void ResetScriptEngines();
+void ResetFeedback();
+void ResetFVXScripting();
 
 }  // namespace host
 

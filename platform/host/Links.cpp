@@ -204,7 +204,7 @@ HostError RunLinkStep(IDataBase* db, UID link, const char16_t* name, Step step) 
   HeldLink held = HoldLink(db, link);
   if (!held.resource || !held.object) return kFailure;
   CmdUtils::AutoUndoSequencePtr sequence(db);
-  if (sequence) sequence->SetName(QzString(WideString(name)));
+  if (sequence) sequence->SetName(WideString(name));
   const HostError error = step(held.object.get(), held.resource.get());
   if (error != kSuccess) sequence.Abort();
   return error;

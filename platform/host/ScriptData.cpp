@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/host/Stream.h"
@@ -104,6 +105,24 @@ ScriptData ScriptData::Record(ScriptRecord fields) {
   d.kind_ = Kind::kRecord;
   d.record_ = std::move(fields);
   return d;
+}
+
+HostError ScriptData::GetFile(FVFile* out, const RequestContext&, bool16 mayNotExist) const {
+  if (kind_ != Kind::kString) return kScriptErrorNotText;
+  const std::string path = text_.ToUTF8();
+  if (path.empty() || path.find('\0') != std::string::npos || !std::filesystem::path(path).is_absolute()) {
+    return kScriptErrorNotAFile;
+  }
+  const FVFile file = FVFile::FromUTF8(path);
+  if (!mayNotExist && !file.Exists()) return kScriptErrorNoSuchFile;
+  if (out) *out = file;
+  return kSuccess;
+}
+
+HostError ScriptData::GetWideString(WideString& out) const {
+  if (kind_ != Kind::kString) return kScriptErrorNotText;
+  out = text_;
+  return kSuccess;
 }
 
 bool ScriptData::IsEqual(const ScriptData& other) const {

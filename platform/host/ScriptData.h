@@ -5,6 +5,7 @@
 // record of (script ID, value) fields. References are by UID; a reference
 // read from outside the database, not resolved yet, carries the Self text
 // of its target instead (UID 0). Values persist through a host stream.
+// A file travels as the text of its absolute path.
 #ifndef PLATFORM_HOST_SCRIPTDATA_H_
 #define PLATFORM_HOST_SCRIPTDATA_H_
 
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/host/Files.h"
 #include "platform/host/Types.h"
 #include "platform/host/WideString.h"
 
@@ -20,6 +22,12 @@
 
 class IQzStream;
 class ScriptData;
+struct RequestContext;
+
+// Why a value does not convert.
+constexpr HostError kScriptErrorNotText = 0x00F00504;
+constexpr HostError kScriptErrorNotAFile = 0x00F00505;
+constexpr HostError kScriptErrorNoSuchFile = 0x00F00506;
 
 struct ScriptField;
 using ScriptRecord = std::vector<ScriptField>;
@@ -50,6 +58,13 @@ class ScriptData {
   const WideString& GetObjectSelf() const { return text_; }
   const std::vector<ScriptData>& GetList() const { return list_; }
   const ScriptRecord& GetRecord() const { return record_; }
+
+  // 0 with the file for text that names an absolute path; with
+  // `mayNotExist` false the file must exist too. Otherwise a kScriptError
+  // code and `out` unchanged.
+  HostError GetFile(FVFile* out, const RequestContext& context, bool16 mayNotExist) const;
+  // 0 with the text for a text value, else kScriptErrorNotText.
+  HostError GetWideString(WideString& out) const;
 
   // Same kind and same value; lists and records item by item, in order.
   bool IsEqual(const ScriptData& other) const;

@@ -69,6 +69,7 @@ bool StartSession() {
   RegisterURIUtilsParts();
   RegisterDocumentParts();
   RegisterFileDataParts();
+  RegisterScriptParts();
   state.db = std::make_unique<MemoryDataBase>();
   state.db->NewUID(kSessionBoss);
   state.utils = CreateObject(kUtilsBoss, IID_IHOSTBOSS);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/host/FileActivity.h"
 #include "platform/host/HostParts.h"
 #include "platform/host/ObjectModel.h"
 
@@ -104,7 +105,9 @@ IQzStream* OpenFileStream(ClassID cls, const FVFile& file, const char* how) {
   if (file.IsEmpty()) return nullptr;
   FILE* handle = std::fopen(file.GetPathUTF8().c_str(), how);
   if (!handle) return nullptr;
-  return MakeStream(cls, new FileXferBytes(handle), &file);
+  IQzStream* stream = MakeStream(cls, new FileXferBytes(handle), &file);
+  if (stream) NoteFileStreamOpened(file, cls == kFileStreamWriteBoss);
+  return stream;
 }
 
 IQzStream* MakeMemoryStream(ClassID cls, std::string content, MemoryXferBytes** bytes) {

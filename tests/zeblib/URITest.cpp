@@ -51,6 +51,13 @@ TEST(URITest, ParsesAndPrintsParts) {
       {"x:/a%00b", {kAbsent, kAbsent, kAbsent, kAbsent, kAbsent}, "/"},  // a decoded NUL
       {"file:", {"file", kAbsent, "", kAbsent, kAbsent}, "file:"},       // never the root
       {"file://", {"file", "", "", kAbsent, kAbsent}, "file://"},
+      // Paths that, written as they stand, would read back as an authority
+      // or a scheme.
+      {"%2F/host/a", {kAbsent, kAbsent, "//host/a", kAbsent, kAbsent}, "/%2Fhost/a"},
+      {"x:%2F/host/a", {"x", kAbsent, "//host/a", kAbsent, kAbsent}, "x:/%2Fhost/a"},
+      {"file:%2F/host/a", {"file", kAbsent, "//host/a", kAbsent, kAbsent}, "file:/%2Fhost/a"},
+      {"a%3Ab%3Ac/d:e", {kAbsent, kAbsent, "a:b:c/d:e", kAbsent, kAbsent}, "a%3Ab%3Ac/d:e"},
+      {"x:a:b", {"x", kAbsent, "a:b", kAbsent, kAbsent}, "x:a:b"},
   };
   for (const Case& c : cases) {
     URI uri(c.text);
@@ -60,7 +67,21 @@ TEST(URITest, ParsesAndPrintsParts) {
     EXPECT_EQ(uri.ToString(), c.printed) << c.text;
     TqString asText;
     EXPECT_EQ(ToUTF8(uri.ToString(asText)), c.printed);
+    // The text reads back as the same URI, but where an empty path is
+    // written as "/".
+    URI again(c.printed);
+    EXPECT_EQ(again.ToString(), c.printed) << c.text;
+    if (uri.GetComponent(kURIPath) != nullptr && !uri.GetComponent(kURIPath)->IsEmpty()) {
+      EXPECT_EQ(again, uri) << c.text;
+    }
   }
+  // An empty scheme equals an absent one; written as a leading ":" it would
+  // read back as part of the path.
+  URI empty;
+  empty.SetComponent(kURIScheme, TqString(""));
+  empty.SetComponent(kURIPath, TqString("a:b"));
+  EXPECT_EQ(empty.ToString(), "a%3Ab");
+  EXPECT_EQ(URI(empty.ToString()), empty);
 }
 
 TEST(URITest, AssignRefusesNonAsciiAndCopiesAreDeep) {

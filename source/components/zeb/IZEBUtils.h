@@ -37,7 +37,18 @@ class IZEBUtils : public IQzUnknown {
     kExternalizeCopyAssets = 4,
   };
 
+  enum ImportOptions : uint32_t {
+    // After a successful import of a file, bring the document's links to it in step.
+    kImportUpdateAssetLinks = 1,
+  };
+
+  // Every snippet of the stream (one snippet file, or each snippet entry of
+  // a job bag in ZIP form) into the document of `root`, with a policy of the
+  // class (0: the default). kZEBCannotReadResourceFileError without a
+  // stream. The manifest of a job bag in folder form is no snippet and is
+  // refused.
   virtual HostError ImportResources(IQzStream* stream, IDOMElement* root, ClassID policy, uint32_t options) = 0;
+  // The same; without a root, into the front document. `typeID` is not used.
   virtual HostError ImportResourcesOfType(uint32_t typeID, IQzStream* stream, IDOMElement* root, ClassID policy,
                                           uint32_t options) = 0;
   virtual std::vector<uint32_t> GetDependentResourceTypes(IQzUnknown* workspace,
@@ -51,6 +62,8 @@ class IZEBUtils : public IQzUnknown {
                                 std::vector<FVFile>& files) = 0;
   virtual FVFile GetResourceFile(const FVFile& document, IZEBResourceType* kind) = 0;
   virtual QzString GetResourceFileName(const FVFile& document, IZEBResourceType* kind) = 0;
+  // Appends the script objects the resource's attributes refer to, each
+  // with one reference for the caller.
   virtual void GetReferencedObjects(IDataBase* db, UID uid, std::vector<IScript*>& out) = 0;
   virtual uint32_t GetResourceTypeIDForKind(int32_t kind) = 0;
   // A job bag in ZIP form at the stream's file.

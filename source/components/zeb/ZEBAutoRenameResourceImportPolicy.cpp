@@ -59,7 +59,8 @@ void CompareInksByName(DOMAttributeList& attributes, IDataBase* db) {
       if (!listed) inkNames.push_back(name);
     }
     host::SetAttribute(attributes, names, ScriptData::List(std::move(inkNames)));
-    std::erase_if(attributes, [&](const DOMAttribute& a) { return a.id == references; });
+    // Captured by copy: clang 14 cannot capture a structured binding.
+    std::erase_if(attributes, [id = references](const DOMAttribute& a) { return a.id == id; });
   }
 }
 

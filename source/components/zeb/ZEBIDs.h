@@ -75,6 +75,8 @@ constexpr ClassID kZEBAutoRenameImportPolicyBoss = 0x1EC27;  // chosen
 constexpr ClassID kZEBLinkObjectBoss = 0x1EC28;  // chosen: the link object of a resource file
 constexpr ClassID kUCFWriteStreamBoss = 0x1EC29;
 constexpr ClassID kUCFReadStreamBoss = 0x1EC2A;
+// The script provider of the plug-in's methods (chosen).
+constexpr ClassID kZEBScriptProviderBoss = 0x1EC2B;
 // The resource kinds, each a provider of the resource type service (chosen).
 constexpr ClassID kZEBCharacterStylesResTypeBoss = 0x1EC40;
 constexpr ClassID kZEBParagraphStylesResTypeBoss = 0x1EC41;

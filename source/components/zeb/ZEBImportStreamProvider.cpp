@@ -4,7 +4,9 @@
 
 #include "platform/host/HostIDs.h"
 #include "source/components/zeb/ZEBAssert.h"
+#include "source/components/zeb/ZEBPackageUtilities.h"
 #include "source/components/zeb/ZEBPackageUtils.h"
+#include "source/components/zeb/ZEBUtils.h"
 
 namespace zeb {
 namespace {
@@ -30,15 +32,33 @@ IQzStream* NextThatOpens(const std::vector<Item>& items, size_t& next, Open open
 class PackageStreamProvider final : public ImportStreamProvider {
  public:
   explicit PackageStreamProvider(ZEBSmartPtr<PackageAccess> access) : access_(std::move(access)) {
-    for (const char16_t* path : kSnippetPaths) {
-      if (access_->Exists(FVPath(WideString(path)))) paths_.emplace_back(WideString(path));
-    }
+    ListSnippets();
+    if (paths_.empty()) OpenResourcesPackage();
   }
   IQzStream* Next() override {
     return NextThatOpens(paths_, next_, [this](const FVPath& path) { return access_->OpenInputStream(path); });
   }
 
  private:
+  void ListSnippets() {
+    for (const char16_t* path : kSnippetPaths) {
+      if (access_->Exists(FVPath(WideString(path)))) paths_.emplace_back(WideString(path));
+    }
+  }
+  // A job bag with no snippets of its own may hold them in its nested
+  // resources package; the outer package stays open while it is read.
+  void OpenResourcesPackage() {
+    const FVPath nested{WideString(kResourcesPackagePath)};
+    if (!access_->Exists(nested)) return;
+    host::QPtr<IQzStream> stream(access_->OpenInputStream(nested));
+    ZEBSmartPtr<PackageAccess> inner = OpenPackageAccessForStream(stream.get());
+    if (!inner) return;
+    outer_ = std::move(access_);
+    access_ = std::move(inner);
+    ListSnippets();
+  }
+
+  ZEBSmartPtr<PackageAccess> outer_;
   ZEBSmartPtr<PackageAccess> access_;
   std::vector<FVPath> paths_;
   size_t next_ = 0;

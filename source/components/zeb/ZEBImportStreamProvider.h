@@ -5,8 +5,10 @@
 // order in which resources are imported: swatches, stroke styles,
 // character, paragraph and object styles, named grids, mojikumi and kinsoku
 // sets. Which of them the package holds is decided when the provider is
-// made. A file that then does not open is reported and passed over, so one
-// bad file never silently ends the import of the rest.
+// made; a package that holds none of them but holds the nested resources
+// package of a job bag made from a whole document yields the nested
+// package's. A file that then does not open is reported and passed over, so
+// one bad file never silently ends the import of the rest.
 //
 // Providers are owned by whoever made them; they hold their own references
 // to what they were given.

@@ -42,6 +42,10 @@ ImplementationRegistration& JobBagPrefsRegistration();
 ImplementationRegistration& JobBagScriptObjectRegistration();
 ImplementationRegistration& ZEBJobBagCacheManagerRegistration();
 
+// Scripting.
+ImplementationRegistration& ZEBScriptProviderRegistration();
+ImplementationRegistration& ZEBScriptUtilsRegistration();
+
 namespace zeb {
 
 void ReferenceRegistrations() {
@@ -82,6 +86,9 @@ void ReferenceRegistrations() {
       Accessor{&JobBagPrefsRegistration},
       Accessor{&JobBagScriptObjectRegistration},
       Accessor{&ZEBJobBagCacheManagerRegistration},
+      // Scripting.
+      Accessor{&ZEBScriptProviderRegistration},
+      Accessor{&ZEBScriptUtilsRegistration},
   };
   for (Accessor accessor : kAccessors) static_cast<void>(accessor);
 }

@@ -136,19 +136,4 @@ bool16 ZEBUtils::IsResourceFile(const FVFile& file) {
 
 bool16 ZEBUtils::AreFileTimesEqual(uint64_t a, uint64_t b) { return zeblib::DosTimesEqual(a, b) ? kTrue : kFalse; }
 
-// ---- The import side, which comes with the import policies ----
-
-HostError ZEBUtils::ImportResources(IQzStream*, IDOMElement*, ClassID, uint32_t) { return kFailure; }
-
-HostError ZEBUtils::ImportResourcesOfType(uint32_t, IQzStream*, IDOMElement*, ClassID, uint32_t) { return kFailure; }
-
-std::vector<uint32_t> ZEBUtils::GetDependentResourceTypes(IQzUnknown*, const std::vector<uint32_t>&,
-                                                          std::vector<uint32_t>&) {
-  return {};
-}
-
-void ZEBUtils::GetReferencedObjects(IDataBase*, UID, std::vector<IScript*>&) {}
-
-IZEBUtils::ScriptStateMagicCookie* ZEBUtils::CreateScriptStateMagicCookie() { return nullptr; }
-
 ZEB_REGISTER_IMPLEMENTATION(ZEBUtils, kZEBUtilsImpl);

@@ -139,7 +139,7 @@ TEST_F(CommandUndoTest, ASequenceIsOneStepAndAnAbortRollsItBack) {
   {
     CmdUtils::AutoUndoSequencePtr sequence(db());
     ASSERT_TRUE(sequence);
-    sequence->SetName(QzString(WideString(u"Tidy")));
+    sequence->SetName(WideString(u"Tidy"));
     ASSERT_EQ(DeleteStyle(body), kSuccess);
     {
       CmdUtils::AutoUndoSequencePtr inner(db());
@@ -164,7 +164,13 @@ TEST_F(CommandUndoTest, ASequenceIsOneStepAndAnAbortRollsItBack) {
   EXPECT_EQ(CommandProcessor::UndoCount(db()), 0u);
   EXPECT_EQ(CommandProcessor::RedoCount(db()), 1u) << "an aborted sequence keeps what can be redone";
 
-  EXPECT_EQ(CmdUtils::BeginCommandSequence(nullptr), nullptr);
+  EXPECT_EQ(host::GetCommandControls().openSequences, 0);
+  EXPECT_FALSE(CmdUtils::AutoUndoSequencePtr(nullptr)) << "no database, no undo sequence";
+  const size_t steps = CommandProcessor::UndoCount(db());
+  CommandSequence* unnamed = CmdUtils::BeginCommandSequence();
+  ASSERT_EQ(DeleteStyle(note), kSuccess);
+  CmdUtils::EndCommandSequence(unnamed);
+  EXPECT_EQ(CommandProcessor::UndoCount(db()), steps + 1) << "without a database the command keeps its own step";
   EXPECT_EQ(CmdUtils::ProcessCommand(nullptr), kFailure);
 }
 

@@ -27,17 +27,9 @@ class ResourceTypesTest : public testsupport::ZEBResourceTest {
  protected:
   void SetUp() override {
     ZEBResourceTest::SetUp();
-    blue_ = doc().AddColor(WideString(u"Blue"));
-    red_ = doc().AddColor(WideString(u"Red"));
-    tint_ = doc().AddTint(WideString(u"Blue 50%"), blue_, 50);
-    gradient_ = doc().AddGradient(WideString(u"Sky"), {blue_, red_});
-    mixed_ = doc().AddMixedInk(WideString(u"Mix"), {red_});
-    emph_ = doc().AddStyle(kCharacterStyleElement, WideString(u"Emph"), kInvalidUID,
-                           {RefAttribute(kFillColorAttribute, tint_)});
-    body_ = doc().AddStyle(kParagraphStyleElement, WideString(u"Body"), doc().DefaultStyle(kParagraphStyleElement));
-    dashed_ = doc().AddStrokeStyle(WideString(u"Dashed"));
-    frame_ = doc().AddObjectStyle(WideString(u"Frame"), doc().RootObjectStyle(),
-                                  {RefAttribute(kParagraphStyleAttribute, body_), RefAttribute(kStrokeStyleAttribute, dashed_)});
+    s_ = AddSample();
+    gradient_ = doc().AddGradient(WideString(u"Sky"), {s_.blue, s_.red});
+    mixed_ = doc().AddMixedInk(WideString(u"Mix"), {s_.red});
     kinsoku_ = doc().AddKinsokuTable(WideString(u"Hard"));
   }
 
@@ -56,8 +48,8 @@ class ResourceTypesTest : public testsupport::ZEBResourceTest {
     return Kind(typeID)->IsWorkspaceResource(element.get()) != kFalse;
   }
 
-  UID blue_ = 0, red_ = 0, tint_ = 0, gradient_ = 0, mixed_ = 0, emph_ = 0, body_ = 0, dashed_ = 0, frame_ = 0,
-      kinsoku_ = 0;
+  Sample s_{};
+  UID gradient_ = 0, mixed_ = 0, kinsoku_ = 0;
 };
 
 TEST_F(ResourceTypesTest, KindsAreFoundInRegistryOrderWithTheirTableRows) {
@@ -97,13 +89,13 @@ TEST_F(ResourceTypesTest, KindsAreFoundInRegistryOrderWithTheirTableRows) {
 }
 
 TEST_F(ResourceTypesTest, EachKindHandlesExactlyItsOwnResources) {
-  const UID para = body_;
-  ASSERT_EQ(doc().DataBase()->GetClass(emph_), doc().DataBase()->GetClass(para)) << "one class for both styles";
+  const UID para = s_.body;
+  ASSERT_EQ(doc().DataBase()->GetClass(s_.emph), doc().DataBase()->GetClass(para)) << "one class for both styles";
   const struct {
     UID uid;
     uint32_t kind;  // 0: none
-  } rows[] = {{emph_, kCharacterStylesTypeID}, {para, kParagraphStylesTypeID}, {frame_, kObjectStylesTypeID},
-              {dashed_, kStrokeStylesTypeID},  {blue_, kSwatchesTypeID},       {tint_, kSwatchesTypeID},
+  } rows[] = {{s_.emph, kCharacterStylesTypeID}, {para, kParagraphStylesTypeID}, {s_.frame, kObjectStylesTypeID},
+              {s_.dashed, kStrokeStylesTypeID},  {s_.blue, kSwatchesTypeID},       {s_.tint, kSwatchesTypeID},
               {gradient_, kSwatchesTypeID},    {mixed_, kSwatchesTypeID},      {kinsoku_, 0}};
   for (uint32_t typeID : kAllKinds) {
     QPtr<IZEBResourceType> kind = Kind(typeID);
@@ -117,61 +109,61 @@ TEST_F(ResourceTypesTest, EachKindHandlesExactlyItsOwnResources) {
 
 TEST_F(ResourceTypesTest, StylesCollectTheHierarchyAndTheDefaultStyleOnce) {
   const std::vector<UID> listed = {doc().RootStyle(kParagraphStyleElement), doc().DefaultStyle(kParagraphStyleElement),
-                                   body_};
+                                   s_.body};
   EXPECT_EQ(Collect(kParagraphStylesTypeID), listed);
   QPtr<IStyleGroupManager> group(
       static_cast<IStyleGroupManager*>(doc().Ref(doc().Workspace()).Instantiate(IID_IPARASTYLEGROUP)));
   group->SetHierarchyListsDefault(false);
   EXPECT_EQ(Collect(kParagraphStylesTypeID),
-            (std::vector<UID>{doc().RootStyle(kParagraphStyleElement), body_, doc().DefaultStyle(kParagraphStyleElement)}));
+            (std::vector<UID>{doc().RootStyle(kParagraphStyleElement), s_.body, doc().DefaultStyle(kParagraphStyleElement)}));
   // Character styles have no default style; none is made up.
-  EXPECT_EQ(Collect(kCharacterStylesTypeID), (std::vector<UID>{doc().RootStyle(kCharacterStyleElement), emph_}));
+  EXPECT_EQ(Collect(kCharacterStylesTypeID), (std::vector<UID>{doc().RootStyle(kCharacterStyleElement), s_.emph}));
   // The styles kinds append to what the list holds.
-  UIDList out = List({blue_});
+  UIDList out = List({s_.blue});
   Kind(kCharacterStylesTypeID)->CollectResources(doc().DataBase(), out);
   EXPECT_EQ(out.Length(), 3u);
 }
 
 TEST_F(ResourceTypesTest, OtherKindsCollectTheirLists) {
-  EXPECT_EQ(Collect(kObjectStylesTypeID), (std::vector<UID>{doc().RootObjectStyle(), frame_}));
+  EXPECT_EQ(Collect(kObjectStylesTypeID), (std::vector<UID>{doc().RootObjectStyle(), s_.frame}));
   const UID builtIn = doc().AddStrokeStyle(WideString(u"Solid"), kBuiltInStrokeStyleBoss);
   const UID damaged = doc().AddStrokeStyle(WideString(u"Damaged"));
   const UID dotted = doc().AddStrokeStyle(WideString(u"Dotted"));
   QPtr<IStrokeStyleGroup> strokes(
       static_cast<IStrokeStyleGroup*>(doc().Ref(doc().Workspace()).Instantiate(IID_ISTROKESTYLEGROUP)));
   strokes->SetEntryReadable(damaged, false);
-  EXPECT_EQ(Collect(kStrokeStylesTypeID), (std::vector<UID>{dashed_, dotted})) << builtIn;
+  EXPECT_EQ(Collect(kStrokeStylesTypeID), (std::vector<UID>{s_.dashed, dotted})) << builtIn;
   // Swatches start the list afresh.
-  UIDList out = List({body_});
+  UIDList out = List({s_.body});
   Kind(kSwatchesTypeID)->CollectResources(doc().DataBase(), out);
   EXPECT_EQ(out.Length(), 9u);
   EXPECT_EQ(out[0], doc().Swatch(WideString(u"None")));
-  EXPECT_LT(out.Location(body_), 0);
+  EXPECT_LT(out.Location(s_.body), 0);
 }
 
 TEST_F(ResourceTypesTest, DependentsAreAddedOnceAfterTheListedOnesOneLevelDeep) {
-  const UID lead = doc().AddStyle(kParagraphStyleElement, WideString(u"Lead"), body_);
-  const UID quote = doc().AddStyle(kParagraphStyleElement, WideString(u"Quote"), body_);
+  const UID lead = doc().AddStyle(kParagraphStyleElement, WideString(u"Lead"), s_.body);
+  const UID quote = doc().AddStyle(kParagraphStyleElement, WideString(u"Quote"), s_.body);
   UIDList styles = List({lead, quote});
   Kind(kParagraphStylesTypeID)->AddDependentResources(styles);
-  EXPECT_EQ(styles.UIDs(), (std::vector<UID>{lead, quote, body_})) << "Body's own parent is not followed";
+  EXPECT_EQ(styles.UIDs(), (std::vector<UID>{lead, quote, s_.body})) << "Body's own parent is not followed";
   Kind(kParagraphStylesTypeID)->AddDependentResources(styles);
   EXPECT_EQ(styles.Length(), 4u);
-  UIDList already = List({body_, lead});
+  UIDList already = List({s_.body, lead});
   Kind(kParagraphStylesTypeID)->AddDependentResources(already);
-  EXPECT_EQ(already.UIDs(), (std::vector<UID>{body_, lead, doc().DefaultStyle(kParagraphStyleElement)}));
+  EXPECT_EQ(already.UIDs(), (std::vector<UID>{s_.body, lead, doc().DefaultStyle(kParagraphStyleElement)}));
 
-  UIDList frames = List({frame_});
+  UIDList frames = List({s_.frame});
   Kind(kObjectStylesTypeID)->AddDependentResources(frames);
-  EXPECT_EQ(frames.UIDs(), (std::vector<UID>{frame_, doc().RootObjectStyle()}));
+  EXPECT_EQ(frames.UIDs(), (std::vector<UID>{s_.frame, doc().RootObjectStyle()}));
 
   const UID deep = doc().AddTint(WideString(u"Sky 10%"), gradient_, 10);
-  UIDList swatches = List({deep, tint_});
+  UIDList swatches = List({deep, s_.tint});
   Kind(kSwatchesTypeID)->AddDependentResources(swatches);
-  EXPECT_EQ(swatches.UIDs(), (std::vector<UID>{deep, tint_, gradient_, blue_}))
+  EXPECT_EQ(swatches.UIDs(), (std::vector<UID>{deep, s_.tint, gradient_, s_.blue}))
       << "the gradient's stop colours are not followed";
 
-  UIDList strokes = List({dashed_});
+  UIDList strokes = List({s_.dashed});
   Kind(kStrokeStylesTypeID)->AddDependentResources(strokes);
   EXPECT_EQ(strokes.Length(), 1u);
 }
@@ -186,20 +178,20 @@ TEST_F(ResourceTypesTest, WorkspaceResources) {
     UID uid;
     bool expected;
   } rows[] = {
-      {kSwatchesTypeID, blue_, true},
+      {kSwatchesTypeID, s_.blue, true},
       {kSwatchesTypeID, doc().Swatch(WideString(u"Paper")), true},  // protected, but in the index
       {kSwatchesTypeID, unnamedColor, true},
-      {kSwatchesTypeID, body_, false},
-      {kStrokeStylesTypeID, dashed_, true},
+      {kSwatchesTypeID, s_.body, false},
+      {kStrokeStylesTypeID, s_.dashed, true},
       {kStrokeStylesTypeID, builtIn, false},
       {kStrokeStylesTypeID, excluded, false},
-      {kParagraphStylesTypeID, body_, true},
+      {kParagraphStylesTypeID, s_.body, true},
       {kParagraphStylesTypeID, doc().RootStyle(kParagraphStyleElement), true},
-      {kParagraphStylesTypeID, emph_, false},
+      {kParagraphStylesTypeID, s_.emph, false},
       {kParagraphStylesTypeID, unnamedChar, true},  // outside the hierarchy, but it has no name
       {kCharacterStylesTypeID, unnamedChar, true},
-      {kObjectStylesTypeID, frame_, true},
-      {kObjectStylesTypeID, body_, false},
+      {kObjectStylesTypeID, s_.frame, true},
+      {kObjectStylesTypeID, s_.body, false},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(Workspace(row.kind, row.uid), row.expected) << row.kind << ", " << doc().Self(row.uid).ToUTF8();
@@ -217,17 +209,17 @@ TEST_F(ResourceTypesTest, Renaming) {
     bool expected;
   } rows[] = {
       {kParagraphStylesTypeID, doc().RootStyle(kParagraphStyleElement), false},
-      {kParagraphStylesTypeID, emph_, false},
-      {kParagraphStylesTypeID, body_, true},
-      {kParagraphStylesTypeID, blue_, false},
-      {kCharacterStylesTypeID, emph_, true},
+      {kParagraphStylesTypeID, s_.emph, false},
+      {kParagraphStylesTypeID, s_.body, true},
+      {kParagraphStylesTypeID, s_.blue, false},
+      {kCharacterStylesTypeID, s_.emph, true},
       {kCharacterStylesTypeID, doc().RootStyle(kCharacterStyleElement), false},
       {kSwatchesTypeID, doc().Swatch(WideString(u"Registration")), false},
-      {kSwatchesTypeID, blue_, true},
-      {kStrokeStylesTypeID, dashed_, true},
+      {kSwatchesTypeID, s_.blue, true},
+      {kStrokeStylesTypeID, s_.dashed, true},
       {kObjectStylesTypeID, doc().RootObjectStyle(), false},
-      {kObjectStylesTypeID, frame_, true},
-      {kObjectStylesTypeID, body_, false},
+      {kObjectStylesTypeID, s_.frame, true},
+      {kObjectStylesTypeID, s_.body, false},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(Kind(row.kind)->CanRename(doc().Ref(row.uid)) != kFalse, row.expected)
@@ -237,17 +229,17 @@ TEST_F(ResourceTypesTest, Renaming) {
 
 TEST_F(ResourceTypesTest, DeletingGoesThroughTheHostAndOnlyForTheRightObjects) {
   IDataBase* db = doc().DataBase();
-  EXPECT_EQ(Kind(kParagraphStylesTypeID)->DeleteResource(doc().Ref(blue_)), kSuccess);
-  EXPECT_TRUE(db->IsValidUID(blue_));
+  EXPECT_EQ(Kind(kParagraphStylesTypeID)->DeleteResource(doc().Ref(s_.blue)), kSuccess);
+  EXPECT_TRUE(db->IsValidUID(s_.blue));
   EXPECT_EQ(host::GetCommandControls().processed, 0);
 
-  const UID lead = doc().AddStyle(kParagraphStyleElement, WideString(u"Lead"), body_);
-  EXPECT_EQ(Kind(kParagraphStylesTypeID)->DeleteResource(doc().Ref(body_)), kSuccess);
-  EXPECT_FALSE(db->IsValidUID(body_));
+  const UID lead = doc().AddStyle(kParagraphStyleElement, WideString(u"Lead"), s_.body);
+  EXPECT_EQ(Kind(kParagraphStylesTypeID)->DeleteResource(doc().Ref(s_.body)), kSuccess);
+  EXPECT_FALSE(db->IsValidUID(s_.body));
   EXPECT_EQ(doc().Find(WideString(u"ParagraphStyle/Body")), kInvalidUID);
   ScriptData reference;
   EXPECT_FALSE(doc().Element(lead)->GetAttribute(kBasedOnAttribute, reference)) << "references to it are cleared";
-  EXPECT_FALSE(doc().Element(frame_)->GetAttribute(kParagraphStyleAttribute, reference));
+  EXPECT_FALSE(doc().Element(s_.frame)->GetAttribute(kParagraphStyleAttribute, reference));
 
   // A style of neither type is reported and left alone.
   const UID table = doc().AddStyle(kTableStyleElement, WideString(u"Grid"));
@@ -258,10 +250,10 @@ TEST_F(ResourceTypesTest, DeletingGoesThroughTheHostAndOnlyForTheRightObjects) {
             std::vector<std::string>{"iStyleInfo->GetStyleType() == IStyleInfo::kParagraphStyle || "
                                      "iStyleInfo->GetStyleType() == IStyleInfo::kCharacterStyle"});
 
-  EXPECT_EQ(Kind(kStrokeStylesTypeID)->DeleteResource(doc().Ref(dashed_)), kSuccess);
-  EXPECT_FALSE(db->IsValidUID(dashed_));
-  EXPECT_EQ(Kind(kSwatchesTypeID)->DeleteResource(doc().Ref(blue_)), kSuccess);
-  EXPECT_FALSE(db->IsValidUID(blue_));
+  EXPECT_EQ(Kind(kStrokeStylesTypeID)->DeleteResource(doc().Ref(s_.dashed)), kSuccess);
+  EXPECT_FALSE(db->IsValidUID(s_.dashed));
+  EXPECT_EQ(Kind(kSwatchesTypeID)->DeleteResource(doc().Ref(s_.blue)), kSuccess);
+  EXPECT_FALSE(db->IsValidUID(s_.blue));
   EXPECT_NE(Kind(kSwatchesTypeID)->DeleteResource(doc().Ref(doc().Swatch(WideString(u"Paper")))), kSuccess);
 }
 
@@ -269,19 +261,19 @@ TEST_F(ResourceTypesTest, ObjectStyleDeleteNeedsItsCommandAndItsTarget) {
   IDataBase* db = doc().DataBase();
   host::CommandControls& controls = host::GetCommandControls();
   controls.createFails = true;
-  EXPECT_EQ(Kind(kObjectStylesTypeID)->DeleteResource(doc().Ref(frame_)), kFailure);
+  EXPECT_EQ(Kind(kObjectStylesTypeID)->DeleteResource(doc().Ref(s_.frame)), kFailure);
   controls.createFails = false;
   controls.omitUIDData = true;
-  EXPECT_EQ(Kind(kObjectStylesTypeID)->DeleteResource(doc().Ref(frame_)), kFailure);
+  EXPECT_EQ(Kind(kObjectStylesTypeID)->DeleteResource(doc().Ref(s_.frame)), kFailure);
   EXPECT_EQ(host::AssertLog::Messages(), std::vector<std::string>{"uidData"});
   EXPECT_EQ(controls.processed, 0);
-  EXPECT_TRUE(db->IsValidUID(frame_));
+  EXPECT_TRUE(db->IsValidUID(s_.frame));
   controls.omitUIDData = false;
   controls.processError = 0x4711;
-  EXPECT_EQ(Kind(kObjectStylesTypeID)->DeleteResource(doc().Ref(frame_)), 0x4711);
+  EXPECT_EQ(Kind(kObjectStylesTypeID)->DeleteResource(doc().Ref(s_.frame)), 0x4711);
   controls.processError = kSuccess;
-  EXPECT_EQ(Kind(kObjectStylesTypeID)->DeleteResource(doc().Ref(frame_)), kSuccess);
-  EXPECT_FALSE(db->IsValidUID(frame_));
+  EXPECT_EQ(Kind(kObjectStylesTypeID)->DeleteResource(doc().Ref(s_.frame)), kSuccess);
+  EXPECT_FALSE(db->IsValidUID(s_.frame));
 }
 
 }  // namespace

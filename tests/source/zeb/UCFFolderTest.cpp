@@ -15,52 +15,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct FileFacts {
-  std::string bytes;
-  uint64_t seconds = 0;  // modification time, whole seconds
-  uint32_t type = 0;
-  uint32_t creator = 0;
-  bool operator==(const FileFacts&) const = default;
-};
-
-// Every file below root, by its path relative to root.
-std::map<std::string, FileFacts> Tree(const fs::path& root) {
-  std::map<std::string, FileFacts> tree;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file()) continue;
-    FileFacts facts;
-    facts.bytes = testsupport::ReadFile(entry.path());
-    const vendra::tqs::TqFile file(vendra::tqs::UTF8ToTqString(entry.path().string()));
-    uint64_t modified = 0;
-    file.GetAttribute(vendra::tqs::TqTimeAttribute::kModified, modified);
-    facts.seconds = modified / 10000000;
-    file.GetAttributes(facts.creator, facts.type);
-    tree[entry.path().lexically_relative(root).string()] = facts;
-  }
-  return tree;
-}
-
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
 class UCFFolderTest : public ucftest::UCFTest {
  protected:
-  // A tree with nesting, an empty file, a large binary, non-ASCII names,
-  // Mac codes and times, and "mimetype" files at the top and deeper down.
   fs::path MakeTree() {
     const fs::path root = dir() / "tree";
-    fs::create_directories(root / "sub" / "deeper");
-    testsupport::WriteFile(root / "a.txt", "alpha");
-    testsupport::WriteFile(root / "empty", "");
-    testsupport::WriteFile(root / "sub" / "big.bin", pkgtest::RandomBytes(1 << 20, 5));
-    testsupport::WriteFile(root / "sub" / "deeper" / "\xC3\xA9t\xC3\xA9 \xE6\x97\xA5.txt", "summer");
-    testsupport::WriteFile(root / "sub" / "mimetype", "user data");
-    testsupport::WriteFile(root / "mimetype", "not the package's");
-    const vendra::tqs::TqFile coded(vendra::tqs::UTF8ToTqString((root / "a.txt").string()));
-    codes_ = coded.SetAttribute(vendra::tqs::TqOSTypeAttribute::kType, FourCC("TEXT")) &&
-             coded.SetAttribute(vendra::tqs::TqOSTypeAttribute::kCreator, FourCC("ZEBa"));
-    FVTime when;
-    EXPECT_TRUE(when.SetTime(2011, 7, 1, 12, 30, 15));
-    coded.SetAttribute(vendra::tqs::TqTimeAttribute::kModified, when.GetFileTime());
+    codes_ = ucftest::MakeSampleTree(root);
     return root;
   }
 
@@ -97,8 +58,8 @@ TEST_F(UCFFolderTest, APackedTreePassesOutsideToolsAndUnpacksTheSame) {
     const fs::path target = dir() / "unpacked";
     fs::remove_all(target);
     ASSERT_EQ(service().ExtractPackage(FileAt(package), FileAt(target)), 0u);
-    auto expected = Tree(root);
-    auto got = Tree(target);
+    auto expected = ucftest::Tree(root);
+    auto got = ucftest::Tree(target);
     // The package's own entries come out as plain files.
     EXPECT_EQ(got["mimetype"].bytes, "application/x-tree");
     EXPECT_EQ(got.count("META-INF/pkgproperties.xml"), 1u);

@@ -190,7 +190,9 @@ TEST_F(ZEBLinkUtilsTest, AFailedUpdateRunsNoCommandAndLeavesTheLinksAsTheyWere) 
     host::GetCommandControls().processed = 0;
     EXPECT_EQ(utils_->UpdateAssetLinks(c.stream, List({a_, d_}, c.db), List({d_}, c.db), 0, 0), kFailure) << c.what;
     EXPECT_EQ(host::GetCommandControls().processed, 0) << c.what;
-    if (c.report) EXPECT_TRUE(host::AssertLog::Contains(c.report)) << c.what;
+    if (c.report) {
+      EXPECT_TRUE(host::AssertLog::Contains(c.report)) << c.what;
+    }
     EXPECT_EQ(Surviving({a_, b_, c_}), (std::vector<UID>{a_, b_, c_})) << c.what;
     EXPECT_EQ(manager->GetResources(), resources) << c.what;
     EXPECT_EQ(manager->GetLinks(), links) << c.what;

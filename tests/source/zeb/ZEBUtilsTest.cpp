@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/FileTypes.h"
+#include "source/components/zeb/IJobBagPrefs.h"
 #include "platform/host/StreamUtil.h"
+#include "platform/tqs/CoreFileUtils.h"
 #include "source/components/zeb/ResourceDependencyHandler.h"
 #include "source/components/zeb/ZEBResourceKinds.h"
 #include "tests/source/zeb/ZEBResourceTest.h"
@@ -82,6 +84,18 @@ TEST_F(ZEBUtilsTest, OneKindsSnippetCompletesAGivenListAndTakesAllForNone) {
   EXPECT_EQ(ExportOfType(0x4204, {}, &snippet), kFailure);
 }
 
+TEST_F(ZEBUtilsTest, ExportOptionsWithoutExpandedStructureAreReportedAndTheExportGoesOn) {
+  QPtr<IJobBagPrefs> prefs(GetExecutionContextSession(), IID_IJOBBAGPREFS);
+  ASSERT_TRUE(prefs);
+  std::string snippet;
+  ASSERT_EQ(ExportOfType(kSwatchesTypeID, {blue_}, &snippet), kSuccess);
+  EXPECT_TRUE(host::AssertLog::Records().empty()) << "the default options ask for the expanded structure";
+  prefs->SetExportOptions(0);
+  ASSERT_EQ(ExportOfType(kSwatchesTypeID, {blue_}, &snippet), kSuccess);
+  EXPECT_EQ(host::AssertLog::Messages(), std::vector<std::string>{"wrong exportOptions"});
+  EXPECT_NE(snippet.find("Self=\"Color/Blue\""), std::string::npos);
+}
+
 TEST_F(ZEBUtilsTest, ResourceFilesAreWrittenWholeOrNotAtAll) {
   const std::filesystem::path swatches = dir() / "doc_Swatches.fvrf";
   const std::filesystem::path paragraphs = dir() / "doc_ParagraphStyles.fvrf";
@@ -104,7 +118,15 @@ TEST_F(ZEBUtilsTest, ResourceFilesAreWrittenWholeOrNotAtAll) {
 
   const FVFile nowhere = FVFile::FromUTF8((dir() / "missing" / "doc.fvrf").string());
   EXPECT_EQ(Utils()->ExportResourcesToFiles(root.get(), {kSwatchesTypeID}, {nowhere}), kFailure);
-  EXPECT_TRUE(std::filesystem::is_empty(TmpDir())) << "no temporary file is left behind";
+  for (const std::filesystem::path& folder : {dir(), TmpDir()}) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      EXPECT_FALSE(vendra::tqs::CoreFileUtils::IsTempFileBesideName(vendra::tqs::TqString(entry.path().filename().u16string())))
+          << entry.path();
+    }
+  }
+  EXPECT_EQ(std::filesystem::status(swatches).permissions() & std::filesystem::perms::others_read,
+            std::filesystem::perms::others_read)
+      << "a rewritten file keeps its permissions";
 }
 
 TEST_F(ZEBUtilsTest, ASnippetNeedsAStreamAndAKind) {

@@ -101,6 +101,11 @@ std::vector<host::ClassDeclaration> BossDeclarations() {
         {IID_IZEBNEWUIDLISTDATA, kSecondUIDListDataImpl},
         {IID_IUIDDATA, kUIDDataImpl}}},
       // ---- end of linked resources ----
+
+      // ---- Scripting ----
+      {kUtilsBoss, false, {{IID_IZEBSCRIPTUTILS, kZEBScriptUtilsImpl}}},
+      {kZEBScriptProviderBoss, false, {{IID_ISCRIPTPROVIDER, kZEBScriptProviderImpl}}, {kScriptProviderService}},
+      // ---- end of scripting ----
   };
 }
 
