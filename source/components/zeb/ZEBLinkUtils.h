@@ -8,7 +8,7 @@
 
 #include "source/components/zeb/IZEBLinkUtils.h"
 
-class ZEBLinkUtils : public CQzUnknown<IZEBLinkUtils> {
+class ZEBLinkUtils final : public CQzUnknown<IZEBLinkUtils> {
  public:
   explicit ZEBLinkUtils(IQzUnknown* boss) : CQzUnknown<IZEBLinkUtils>(boss) {}
 
