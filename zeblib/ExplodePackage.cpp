@@ -259,6 +259,8 @@ Result CopyPackageEntries(JobBagPackage* source, const TqPath& folder, const TqP
                           PathSetNoCase* used, const TqFile* destFolder) {
   if (!source || !dest) return kResultFailed;
   if (source->GetNameClash().Size() != 0) return kResultInvalidArgument;
+  // Entries the tree left out would be missing from the copy.
+  if (source->LeavesEntriesOut()) return kResultFailed;
   CopyWalk walk{source, skip, dest, used, destFolder, DestinationGuard(destFolder ? *destFolder : TqFile())};
   if (destFolder) {
     destFolder->MakeDirectory(true);

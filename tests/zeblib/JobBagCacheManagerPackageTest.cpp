@@ -344,6 +344,32 @@ TEST_F(PackageTest, NamesThatDifferOnlyInCaseAreRefusedNotDropped) {
   }
 }
 
+// A folder may hold names that no package entry can carry (a trailing dot
+// or a backslash, which other systems cannot keep apart, a control
+// character). The tree leaves them out; packaging such a folder fails
+// before anything is written instead of dropping them, as exploding does.
+TEST_F(PackageTest, NamesThePackageCannotCarryFailThePackageNotDropped) {
+  for (const char* odd : {"draft.", "back\\slash.txt", "tab\tname.txt"}) {
+    SCOPED_TRACE(odd);
+    fs::remove_all(bag_);
+    SmartPtr<JobBag> bag = MakeBag(ManifestText({{"odd", odd}, {"ok", "ok.txt"}}), {{odd, "odd"}, {"ok.txt", "ok"}});
+    ASSERT_TRUE(bag);
+    const fs::path base = dir() / "out";
+    fs::remove_all(base);
+    PackageOptions options;
+    EXPECT_EQ(cache_->Package(bag.Get(), FileURI(base / "folder"), options, nullptr), kResultFailed);
+    EXPECT_FALSE(fs::exists(base / "folder" / "Manifest.fvjb"));
+    options.ucf = true;
+    EXPECT_EQ(cache_->Package(bag.Get(), FileURI(base / "job.ucf"), options, nullptr), kResultFailed);
+    EXPECT_FALSE(fs::exists(base / "job.ucf"));
+    EXPECT_EQ(TempFileCount(), 0u);
+    EXPECT_EQ(cache_->ExplodeForEdit(bag.Get(), FileOf(base / "edit"), nullptr, nullptr, nullptr, false),
+              kResultFailed);
+    EXPECT_FALSE(fs::exists(base / "edit" / "Manifest.fvjb"));
+    EXPECT_EQ(ReadFile(bag_ / odd), "odd");
+  }
+}
+
 // A crash while the manifest was being replaced left its temporary file in
 // the job bag's folder; a package made from it does not carry it.
 TEST_F(PackageTest, TheLibrarysOwnTemporaryFilesStayBehind) {
