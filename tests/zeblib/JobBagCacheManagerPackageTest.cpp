@@ -12,6 +12,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/zeblib/ExplodeTestSupport.h"
 #include "tests/zeblib/JobBagTestSupport.h"
+#include "tests/zeblib/ZipTestSupport.h"
 #include "zeblib/JobBag.h"
 #include "zeblib/JobBagCacheManagerImpl.h"
 #include "zeblib/PackageWriter.h"
@@ -368,6 +369,29 @@ TEST_F(PackageTest, NamesThePackageCannotCarryFailThePackageNotDropped) {
     EXPECT_FALSE(fs::exists(base / "edit" / "Manifest.fvjb"));
     EXPECT_EQ(ReadFile(bag_ / odd), "odd");
   }
+}
+
+// A package made elsewhere may hold a file "a" beside "a/b"; a folder cannot
+// hold both, and the job bag's tree shows only the folder. The file is not
+// dropped in silence: exploding and packaging fail.
+TEST_F(PackageTest, AFileBesideAFolderOfItsNameFailsTheExplodeAndThePackage) {
+  ziptest::RawArchive archive;
+  archive.Add("mimetype", "application/x-test");
+  archive.Add("Manifest.fvjb", ManifestText({{"a", "a"}}));
+  archive.Add("a", "file a");
+  archive.Add("a/b", "file b", 8);
+  const fs::path odd = dir() / "odd.ucf";
+  WriteFile(odd, archive.Build());
+  SmartPtr<JobBag> bag = JobBag::Open(FileURI(odd), 0);
+  ASSERT_TRUE(bag);
+  EXPECT_EQ(cache_->ExplodeForEdit(bag.Get(), FileOf(dir() / "edit"), nullptr, nullptr, nullptr, false),
+            kResultFailed);
+  EXPECT_FALSE(fs::exists(dir() / "edit" / "Manifest.fvjb"));
+  PackageOptions options;
+  EXPECT_EQ(cache_->Package(bag.Get(), FileURI(dir() / "folder"), options, nullptr), kResultFailed);
+  options.ucf = true;
+  EXPECT_EQ(cache_->Package(bag.Get(), FileURI(dir() / "again.ucf"), options, nullptr), kResultFailed);
+  EXPECT_FALSE(fs::exists(dir() / "again.ucf"));
 }
 
 // A crash while the manifest was being replaced left its temporary file in
