@@ -95,7 +95,12 @@ void DirectoryPackageReader::EnumerateFolder(const TqPath& relative,
                                              Enumerator& enumerator) const {
   TqString folder = (folder_.GetPath() + relative).GetPath(vendra::tqs::kTqPathPlatform);
   std::vector<win::DirectoryEntry> entries;
-  if (folder.IsEmpty() || !win::ListDirectory(vendra::tqs::ToUTF8(folder), entries)) return;
+  if (folder.IsEmpty()) return;
+  if (!win::ListDirectory(vendra::tqs::ToUTF8(folder), entries)) {
+    // A folder that is there but cannot be read is no empty folder.
+    if (CoreFileUtils::GetFileKind(TqFile(folder)) != TqFileKind::kMissing) enumerator.OnLeftOut(relative);
+    return;
+  }
   for (const win::DirectoryEntry& entry : entries) {
     TqPath child = relative;
     child.Append(vendra::tqs::TqPathComponent(vendra::tqs::UTF8ToTqString(entry.name)));

@@ -32,7 +32,8 @@ class DirectoryPackageReader : public PackageReader {
   Result Open(const URI& uri) override;
   // Files only, depth first, in listing order; hidden files included, but
   // not the library's own temporary files (".name.zeb-XXXXXX", and the
-  // ".Manifest.fvjb.<pid>.<n>" of earlier versions) that a crash left.
+  // ".Manifest.fvjb.<pid>.<n>" of earlier versions) that a crash left. A
+  // folder that is there but cannot be listed is reported left out.
   void Enumerate(Enumerator& enumerator) const override;
   SmartPtr<InputStream> OpenInputStream(const vendra::tqs::TqPath& path) override;
   // kResultEntryNotFound for a missing file. Type and creator are 0 when the

@@ -394,6 +394,27 @@ TEST_F(PackageTest, AFileBesideAFolderOfItsNameFailsTheExplodeAndThePackage) {
   EXPECT_FALSE(fs::exists(dir() / "again.ucf"));
 }
 
+// A folder of the job bag that cannot be read fails the package: its files
+// are not left out as if it were empty.
+TEST_F(PackageTest, AnUnreadableFolderFailsThePackage) {
+  SmartPtr<JobBag> bag = MakeBag(ManifestText({{"b", "locked/b.txt"}}), {{"a.txt", "a"}, {"locked/b.txt", "b"}});
+  ASSERT_TRUE(bag);
+  fs::permissions(bag_ / "locked", fs::perms::none);
+  PackageOptions options;
+  options.ucf = true;
+  Result packaged;
+  {
+    testsupport::ScopedOwnerRightsOnly bound;
+    SmartPtr<JobBag> reopened = JobBag::Open(FileURI(bag_), 0);
+    ASSERT_TRUE(reopened);
+    packaged = cache_->Package(reopened.Get(), FileURI(dir() / "job.ucf"), options, nullptr);
+  }
+  fs::permissions(bag_ / "locked", fs::perms::owner_all);
+  EXPECT_EQ(packaged, kResultFailed);
+  EXPECT_FALSE(fs::exists(dir() / "job.ucf"));
+  EXPECT_EQ(TempFileCount(), 0u);
+}
+
 // A crash while the manifest was being replaced left its temporary file in
 // the job bag's folder; a package made from it does not carry it.
 TEST_F(PackageTest, TheLibrarysOwnTemporaryFilesStayBehind) {
