@@ -4,6 +4,7 @@
 #include "zeblib/EntryNames.h"
 #include "zeblib/ExplodeTargets.h"
 #include "zeblib/JobBagImpl.h"
+#include "zeblib/Manifest.h"
 #include "zeblib/PackageUtils.h"
 #include "zeblib/StreamFactories.h"
 #include "zeblib/URI.h"
@@ -223,8 +224,9 @@ Result ExplodePackage(JobBagPackage* package, const TqFile& dest, ExplodeLocatio
   if (result.Failed()) return result;
   // Entries whose names the tree left out are missing from the folder.
   if (package->LeavesEntriesOut()) return kResultFailed;
-  // CopyTo writes the manifest whole or not at all.
-  return exploded->CopyTo(&uri) ? kResultOk : kResultFailed;
+  // Whole or not at all. Written directly, not through CopyTo, which would
+  // open the folder just written as a package and list every file again.
+  return WriteManifestFile(*exploded, manifestFile, true).IsOk() ? kResultOk : kResultFailed;
 }
 
 Result ExplodePackageEntries(JobBagPackage* package, const TqFile& dest, const TqPath& folder, JobBag* jobBag,
