@@ -23,6 +23,7 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -148,6 +149,8 @@ def main():
     tasks_wanted = set(args.tasks.split(","))
     sizes = [int(s) for s in args.sizes.split(",") if s]
 
+    # A stop from outside still removes the work folder (the finally below).
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     work = tempfile.mkdtemp(prefix="compare-peers-")
     env = dict(os.environ, TMPDIR=os.path.join(work, "tmp"))
     os.makedirs(env["TMPDIR"])

@@ -340,6 +340,7 @@ SmartPtr<InputStream> ZipFileReaderImpl::OpenEntryStream(const std::string& name
     SeekTo(*stream_, record->local_header_offset);
     uint8_t header[kLocalHeaderSize];
     ReadExact(*stream_, header, kLocalHeaderSize, "I/O error: read failure");
+    if ((record->flags & kFlagsUndecodable) != 0) throw RarerException("Encrypted or patched entry");
     // A header of another name is another entry's, or none at all.
     if (GetU32(header) != kLocalHeaderSignature || GetU16(header + kLocalNameLengthOffset) != record->name.size() ||
         ReadBytes(*stream_, static_cast<uint32_t>(record->name.size())) !=

@@ -9,11 +9,12 @@
 // names that match so ("a.txt", "A.TXT") does not open.
 //
 // Nothing in an archive is trusted: every count, length and offset is checked
-// against the archive's size before it is used, archives of 2 GiB or more are
-// refused, so are ZIP64 archives (their end record tells only part of them), entries that share bytes with one another or reach the directory
-// are refused, an entry whose local header bears another name does not open,
-// and an entry that yields other data than its record describes (size or
-// CRC-32) fails the read that reaches its end.
+// against the archive's size before it is used. Refused at open: archives of
+// 2 GiB or more, ZIP64 archives (their end record tells only part of them),
+// and entries that share bytes with one another or reach the directory. An
+// entry whose local header bears another name, or whose flags say its data
+// is encrypted or patched, does not open; one that yields other data than its
+// record describes (size or CRC-32) fails the read that reaches its end.
 #ifndef ZEBLIB_ZIPFILEREADER_H_
 #define ZEBLIB_ZIPFILEREADER_H_
 

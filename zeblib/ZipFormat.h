@@ -32,6 +32,8 @@ inline constexpr uint16_t kMethodStored = 0;
 inline constexpr uint16_t kMethodDeflated = 8;
 inline constexpr uint16_t kFlagDataDescriptor = 0x0008;
 inline constexpr uint16_t kFlagUtf8Name = 0x0800;
+// Data encrypted, strongly encrypted or patched: the engine cannot decode it.
+inline constexpr uint16_t kFlagsUndecodable = 0x0001 | 0x0020 | 0x0040;
 inline constexpr uint16_t kVersion = 20;
 // "Version made by": the format version, and host 10 (Windows NTFS) in the
 // high byte. For host 0 (MS-DOS) Info-ZIP's unzip converts UTF-8 names

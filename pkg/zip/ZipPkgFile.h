@@ -7,9 +7,10 @@
 // the entry. Data written outside an update waits in the entry's temporary
 // file until an update commits it and is accepted.
 //
-// Entries stored with a method other than 0 and 8 report method 8: reading
-// them fails with kErrDecompressing, and a raw copy (an unchanged entry written into
-// another file) keeps them as they are.
+// Entries stored with a method other than 0 and 8 report method 8. Reading
+// them, or entries whose flags say their data is encrypted or patched, fails
+// with kErrDecompressing; a raw copy (an unchanged entry written into another
+// file) keeps them as they are.
 #ifndef PKG_ZIP_ZIPPKGFILE_H_
 #define PKG_ZIP_ZIPPKGFILE_H_
 

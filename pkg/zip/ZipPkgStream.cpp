@@ -330,9 +330,13 @@ void ZipPkgStreamBuf::OpenOnArchive() {
     data_.end = data_.data_start + csize;
     if (data_.end < data_.data_start) ThrowPackageError(kErrCdhShortRead);
     if (!raw_) {
-      // Only stored and deflated data can be read, whatever it looks like.
+      // Only plain stored and deflated data can be read, whatever it looks
+      // like.
       const uint16_t method = record.Header().method;
-      if (method != kZpMethodStored && method != kZpMethodDeflated) ThrowPackageError(kErrDecompressing);
+      if ((method != kZpMethodStored && method != kZpMethodDeflated) ||
+          (record.Header().flags & kZpFlagsUndecodable) != 0) {
+        ThrowPackageError(kErrDecompressing);
+      }
       // Stored bytes are their own size: a record that says otherwise
       // describes other bytes than those it points at.
       if (data_.method == kPkgMethodStored && csize != record.GetUncompressedSize()) {

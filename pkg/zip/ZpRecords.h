@@ -58,6 +58,8 @@ inline constexpr uint16_t kZpMadeByZip64 = kZpHostNtfs | kZpVersionZip64;
 inline constexpr uint16_t kZpFlagNewDeflated = 0x0002;
 inline constexpr uint16_t kZpFlagDataDescriptor = 0x0008;
 inline constexpr uint16_t kZpFlagUtf8 = 0x0800;
+// Data encrypted, strongly encrypted or patched: nothing here can decode it.
+inline constexpr uint16_t kZpFlagsUndecodable = 0x0001 | 0x0020 | 0x0040;
 inline constexpr uint16_t kZpMethodStored = 0;
 inline constexpr uint16_t kZpMethodDeflated = 8;
 inline constexpr uint32_t kZpDirectoryAttribute = 0x10;

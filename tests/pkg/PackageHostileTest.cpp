@@ -139,6 +139,9 @@ TEST_F(PackageHostileTest, EveryEntryReadToItsEndIsChecked) {
        Make({Entry("a", std::string(3000, 'x'), true)},
             [](auto& p, auto&, auto& c) { PatchFile(p, c[0] + 10, Le16(9)); }),
        [](pkg::IPkgStream& s) { return pkgtest::ReadStream(s); }, Code(pkg::kErrDecompressing)},
+      {"plain data flagged as encrypted",
+       Make({Entry("a", kHello)}, [](auto& p, auto&, auto& c) { PatchFile(p, c[0] + 8, Le16(0x0801)); }),
+       [](pkg::IPkgStream& s) { return pkgtest::ReadStream(s); }, Code(pkg::kErrDecompressing)},
       {"deflated, wrong CRC-32, read from 0 after a seek", wrong_crc_deflated,
        [](pkg::IPkgStream& s) {
          s.seekg(0, std::ios::end);

@@ -86,6 +86,10 @@ std::vector<Archive> ReadPeers(const fs::path& file) {
     Archive& a = archives.back();
     if (tag == "py-open") a.python.opened = first == "ok";
     if (tag == "unzip-open") a.unzip.opened = first == "ok";
+    if (tag == "unzip-name") {  // listed, not asked for
+      a.unzip.names.push_back(Unhex(first));
+      continue;
+    }
     View* view = tag == "py" ? &a.python : tag == "unzip" ? &a.unzip : nullptr;
     if (view == nullptr) continue;
     const std::string name = Unhex(first);
@@ -153,6 +157,7 @@ View PackageView(const fs::path& file) {
 struct Record {
   std::string name;
   uint16_t version_needed = 0;
+  uint16_t flags = 0;
 };
 
 struct Layout {
@@ -160,7 +165,20 @@ struct Layout {
   uint64_t end_position = 0;
   uint32_t directory_size = 0;
   uint32_t directory_offset = 0;
+  bool spans_disks = false;  // by its ZIP64 locator
   std::vector<Record> records;
+
+  int RecordsNamed(const std::string& name) const {
+    int n = 0;
+    for (const Record& r : records) n += r.name == name;
+    return n;
+  }
+  const Record* Find(const std::string& name) const {
+    for (const Record& r : records) {
+      if (r.name == name) return &r;
+    }
+    return nullptr;
+  }
 };
 
 Layout Inspect(const std::string& bytes) {
@@ -171,11 +189,15 @@ Layout Inspect(const std::string& bytes) {
   layout.end_position = end;
   layout.directory_size = ziptest::Get32(bytes, end + 12);
   layout.directory_offset = ziptest::Get32(bytes, end + 16);
+  if (end >= 20 && ziptest::Get32(bytes, end - 20) == 0x07064B50) {
+    layout.spans_disks = ziptest::Get32(bytes, end - 16) != 0 || ziptest::Get32(bytes, end - 4) > 1;
+  }
   for (size_t at = layout.directory_offset; at + 46 <= bytes.size() && ziptest::Get32(bytes, at) == 0x02014B50;) {
     const size_t name_length = ziptest::Get16(bytes, at + 28);
     const size_t rest = name_length + ziptest::Get16(bytes, at + 30) + ziptest::Get16(bytes, at + 32);
     if (at + 46 + name_length > bytes.size()) break;
-    layout.records.push_back({bytes.substr(at + 46, name_length), ziptest::Get16(bytes, at + 6)});
+    layout.records.push_back({bytes.substr(at + 46, name_length), ziptest::Get16(bytes, at + 6),
+                              ziptest::Get16(bytes, at + 8)});
     at += 46 + rest;
   }
   return layout;
@@ -186,6 +208,7 @@ struct Disagreement {
   std::string reader;
   std::string kind;
   std::string name;
+  std::string digest;  // of the bytes given, for kGivesUnknownBytes
 };
 
 constexpr char kListsUnknownName[] = "lists a name no peer lists";
@@ -221,6 +244,35 @@ const std::vector<KnownDifference>& KnownDifferences() {
        },
        "the end record's directory size does not reach the end record: the peers place the directory by its "
        "size, ours read the records it counts from its offset, and check each entry"},
+      {"", "",
+       [](const Disagreement&, const Archive&, const Layout& layout) { return layout.spans_disks; },
+       "the ZIP64 locator says the archive spans disks, which the peers refuse; ours read the one file "
+       "there is and check every entry"},
+      {"", kListsUnknownName, [](const Disagreement& d, const Archive&, const Layout&) { return d.name.empty(); },
+       "an entry with an empty name: unzip cannot be asked for it and Python's zipfile did not open the archive; "
+       "the engine lists what the records hold (the package library leaves it out), and the job-bag side uses "
+       "no such name"},
+      {"", kGivesUnknownBytes,
+       [](const Disagreement& d, const Archive&, const Layout&) {
+         return !d.name.empty() && d.name.back() == '/' && d.digest == Digest("");
+       },
+       "a folder's own (empty) data: unzip, asked for a folder, gives what lies in it, and Python's zipfile did "
+       "not open the archive"},
+      {"", "",
+       [](const Disagreement& d, const Archive& a, const Layout& layout) {
+         const Record* r = layout.Find(d.name);
+         bool foreign = false;
+         for (char c : d.name) foreign = foreign || static_cast<unsigned char>(c) >= 0x80;
+         return !a.python.opened && r != nullptr && foreign && (r->flags & 0x0800) == 0;
+       },
+       "a name not flagged UTF-8 with bytes past ASCII, which unzip turns into others from the DOS code page "
+       "and so cannot be asked for, and Python's zipfile did not open the archive"},
+      {"", kGivesUnknownBytes,
+       [](const Disagreement& d, const Archive& a, const Layout& layout) {
+         return !a.python.opened && layout.RecordsNamed(d.name) > 1;
+       },
+       "a name held by several records: unzip gives their data joined, and Python's zipfile did not open the "
+       "archive; ours give the first record's own bytes"},
   };
   return table;
 }
@@ -249,11 +301,11 @@ bool PeerLists(const Archive& a, const std::string& name) {
 void Compare(const std::string& reader, const View& ours, const Archive& a, std::vector<Disagreement>& out) {
   std::set<std::string> reported;
   for (const std::string& name : ours.names) {
-    if (!PeerLists(a, name) && reported.insert(name).second) out.push_back({reader, kListsUnknownName, name});
+    if (!PeerLists(a, name) && reported.insert(name).second) out.push_back({reader, kListsUnknownName, name, ""});
   }
   for (const auto& [name, digests] : ours.reads) {
     for (const std::string& digest : digests) {
-      if (digest != kRefused && !PeerGives(a, name, digest)) out.push_back({reader, kGivesUnknownBytes, name});
+      if (digest != kRefused && !PeerGives(a, name, digest)) out.push_back({reader, kGivesUnknownBytes, name, digest});
     }
   }
 }
@@ -308,7 +360,7 @@ TEST_F(ZipDifferentialTest, ReadersGiveOnlyWhatThePeersGive) {
       auto other = direct.reads.find(name);
       if (other != direct.reads.end() && *digests.begin() != kRefused && *other->second.begin() != kRefused &&
           digests != other->second) {
-        found.push_back({"engine", kModesDiffer, name});
+        found.push_back({"engine", kModesDiffer, name, ""});
       }
     }
     const Layout layout = Inspect(bytes);

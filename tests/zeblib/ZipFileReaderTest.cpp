@@ -356,6 +356,9 @@ TEST_F(ZipFileReaderTest, EntriesThatLieAboutTheirDataFail) {
   (*damaged.payload)[damaged.payload->size() / 2] ^= 0x55;
   add("deflated, data cut short", text, 8).payload = ziptest::RawDeflate(text).substr(0, 100);
   add("stored, declared past the end", text, 0).uncompressed_size = 0xFFFFFF00u;
+  // Data that says it is encrypted or patched is not decoded, whatever it holds.
+  add("stored, flagged encrypted", text, 0).flags = 0x0001;
+  add("deflated, flagged strongly encrypted", text, 8).flags = 0x0040;
   // Empty entries: the first read is at the end, and still the check's.
   add("stored, empty, CRC-32 of something", "", 0).crc = 1234;
   add("deflated, declared empty, not deflate data", "", 8).payload = "not deflate data at all";

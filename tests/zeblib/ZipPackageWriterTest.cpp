@@ -95,7 +95,8 @@ TEST_F(ZipPackageWriterTest, EmptyMediaTypeGivesTheDefaultAndNoTimeGivesNow) {
   EntryInfo info;
   ASSERT_EQ(reader->GetEntryInfo(EntryPath("a.txt"), &info), kResultOk);
   EXPECT_GE(info.time, FileTimeOf(before - 2));
-  EXPECT_LE(info.time, FileTimeOf(std::time(nullptr)));
+  // time() may read a coarse clock a tick behind the one the writer stamped with.
+  EXPECT_LE(info.time, FileTimeOf(std::time(nullptr) + 1));
 }
 
 TEST_F(ZipPackageWriterTest, RefusesPathsThatAreNotUsable) {

@@ -14,7 +14,8 @@ one line per fact:
     archive NAME
     py-open ok|refused          unzip-open ok|refused
     py HEXNAME DIGEST|refused   one line per record, in directory order
-    unzip HEXNAME DIGEST|refused  one line per name, from unzip -p
+    unzip HEXNAME DIGEST|refused  one line per name asked of unzip -p
+    unzip-name HEXNAME          a name unzip -Z1 lists but was not asked for
 
 Names are their raw bytes in hex; a digest is "size:crc32:adler32" of the
 bytes read. Usage: zip_differential.py SEED COUNT OUT
@@ -183,7 +184,7 @@ def python_view(path, lines):
         archive = zipfile.ZipFile(path)
     except Exception:
         lines.append("py-open refused")
-        return []
+        return None
     lines.append("py-open ok")
     names = []
     with archive:
@@ -200,29 +201,39 @@ def python_view(path, lines):
 
 
 def unzip_pattern(name):
-    # unzip takes names as patterns: brackets make its wildcards literal.
+    # unzip takes names as patterns: brackets make its wildcards literal, and
+    # a leading "-" too, which would read as an option; a backslash escapes
+    # its own escape character.
     out = bytearray()
-    for byte in name:
-        out += b"[%c]" % byte if byte in b"*?[" else bytes([byte])
+    for index, byte in enumerate(name):
+        if byte == ord("\\"):
+            out += b"\\\\"
+        elif byte in b"*?[" or (index == 0 and byte == ord("-")):
+            out += b"[%c]" % byte
+        else:
+            out.append(byte)
     return bytes(out)
 
 
-def unzip_view(path, names, lines):
+def unzip_view(path, names, lines, everything):
     listing = subprocess.run(["unzip", "-Z1", path], capture_output=True, check=False)
     if listing.returncode not in (0, 1):
         lines.append("unzip-open refused")
         return
     lines.append("unzip-open ok")
-    seen = set()
-    candidates = names + [n for n in listing.stdout.split(b"\n") if n]
-    if len(candidates) > MAX_UNZIP_NAMES:  # one run of unzip per name: a sample of many
+    listed = [n for n in listing.stdout.split(b"\n") if n]
+    candidates = list(dict.fromkeys(names + listed))
+    # One run of unzip per name: of many, a sample, unless Python's zipfile
+    # gave no view of its own. Asked for a folder, unzip gives what lies in it.
+    candidates = [n for n in candidates if n and b"\0" not in n and not n.endswith(b"/")]
+    if len(candidates) > MAX_UNZIP_NAMES and not everything:
         candidates = random.Random(len(candidates)).sample(candidates, MAX_UNZIP_NAMES)
     for name in candidates:
-        if name in seen or not name or b"\0" in name or name.startswith(b"-"):
-            continue
-        seen.add(name)
         run = subprocess.run(["unzip", "-p", path, unzip_pattern(name)], capture_output=True, check=False)
         lines.append("unzip %s %s" % (name.hex(), digest(run.stdout) if run.returncode in (0, 1) else "refused"))
+    for name in listed:
+        if name not in candidates:
+            lines.append("unzip-name %s" % name.hex())
 
 
 def main():
@@ -245,7 +256,8 @@ def main():
         if index % 3 == 0:
             bases.append(data)
         lines.append("archive %s" % os.path.basename(path))
-        unzip_view(path, python_view(path, lines), lines)
+        names = python_view(path, lines)
+        unzip_view(path, names or [], lines, names is None)
     with open(os.path.join(out, "peers.txt"), "w") as peers:
         peers.write("\n".join(lines) + "\n")
 
