@@ -104,11 +104,14 @@ void DirectoryPackageReader::EnumerateFolder(const TqPath& relative,
   for (const win::DirectoryEntry& entry : entries) {
     TqPath child = relative;
     child.Append(vendra::tqs::TqPathComponent(vendra::tqs::UTF8ToTqString(entry.name)));
-    // Links are neither followed nor reported: they could lead out of the package.
     if (entry.kind == win::EntryKind::kFolder) {
       EnumerateFolder(child, enumerator);
-    } else if (entry.kind == win::EntryKind::kFile && !IsOwnTemporaryName(entry.name)) {
-      enumerator.OnEntry(child);
+    } else if (entry.kind == win::EntryKind::kFile) {
+      if (!IsOwnTemporaryName(entry.name)) enumerator.OnEntry(child);
+    } else {
+      // A link is not followed (it could lead out of the package), but a
+      // copy without it is not whole.
+      enumerator.OnLeftOut(child);
     }
   }
 }

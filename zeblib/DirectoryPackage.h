@@ -3,7 +3,8 @@
 // Entry paths from packages and manifests are outside input, so every path is
 // checked before it reaches the file system: a path that is absolute, or has
 // a ".", ".." or otherwise invalid component, names no entry. The walk of the
-// folder does not follow symbolic links, and reports no link as an entry.
+// folder does not follow symbolic links: it reports each one (and anything
+// else that is neither file nor folder) as left out, not as an entry.
 //
 // The writer lands every change at once: there is nothing to commit and
 // nothing Abort can undo. An entry's modification time is applied when its

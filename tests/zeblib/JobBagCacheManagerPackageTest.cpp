@@ -350,10 +350,13 @@ TEST_F(PackageTest, NamesThatDifferOnlyInCaseAreRefusedNotDropped) {
 // character). The tree leaves them out; packaging such a folder fails
 // before anything is written instead of dropping them, as exploding does.
 TEST_F(PackageTest, NamesThePackageCannotCarryFailThePackageNotDropped) {
-  for (const char* odd : {"draft.", "back\\slash.txt", "tab\tname.txt"}) {
+  for (const std::string odd : {"draft.", "back\\slash.txt", "tab\tname.txt", "new\nline.txt"}) {
     SCOPED_TRACE(odd);
     fs::remove_all(bag_);
-    SmartPtr<JobBag> bag = MakeBag(ManifestText({{"odd", odd}, {"ok", "ok.txt"}}), {{odd, "odd"}, {"ok.txt", "ok"}});
+    std::string listed = odd;  // as the manifest must write it for the newline to survive reading
+    if (size_t at = listed.find('\n'); at != std::string::npos) listed.replace(at, 1, "&#10;");
+    SmartPtr<JobBag> bag =
+        MakeBag(ManifestText({{"odd", listed}, {"ok", "ok.txt"}}), {{odd, "odd"}, {"ok.txt", "ok"}});
     ASSERT_TRUE(bag);
     const fs::path base = dir() / "out";
     fs::remove_all(base);
@@ -368,6 +371,34 @@ TEST_F(PackageTest, NamesThePackageCannotCarryFailThePackageNotDropped) {
               kResultFailed);
     EXPECT_FALSE(fs::exists(base / "edit" / "Manifest.fvjb"));
     EXPECT_EQ(ReadFile(bag_ / odd), "odd");
+  }
+}
+
+// A job bag's asset that is a symbolic link, to a file inside the folder or
+// outside it, is never followed; the package that would lack it fails
+// instead of listing an asset it does not carry.
+TEST_F(PackageTest, AnAssetThatIsALinkFailsThePackageNotDropped) {
+  WriteFile(dir() / "outside.txt", "secret");
+  for (const fs::path target : {fs::path("real.txt"), dir() / "outside.txt"}) {
+    SCOPED_TRACE(target.string());
+    fs::remove_all(bag_);
+    fs::create_directories(bag_);
+    fs::create_symlink(target, bag_ / "link.txt");
+    SmartPtr<JobBag> bag = MakeBag(ManifestText({{"l", "link.txt"}, {"r", "real.txt"}}), {{"real.txt", "real"}});
+    ASSERT_TRUE(bag);
+    const fs::path base = dir() / "out";
+    fs::remove_all(base);
+    PackageOptions options;
+    EXPECT_EQ(cache_->Package(bag.Get(), FileURI(base / "folder"), options, nullptr), kResultFailed);
+    EXPECT_FALSE(fs::exists(base / "folder" / "Manifest.fvjb"));
+    options.ucf = true;
+    EXPECT_EQ(cache_->Package(bag.Get(), FileURI(base / "job.ucf"), options, nullptr), kResultFailed);
+    EXPECT_FALSE(fs::exists(base / "job.ucf"));
+    EXPECT_EQ(TempFileCount(), 0u);
+    EXPECT_EQ(cache_->ExplodeForEdit(bag.Get(), FileOf(base / "edit"), nullptr, nullptr, nullptr, false),
+              kResultFailed);
+    EXPECT_FALSE(fs::exists(base / "edit" / "Manifest.fvjb"));
+    EXPECT_TRUE(fs::is_symlink(bag_ / "link.txt"));
   }
 }
 
