@@ -21,6 +21,9 @@ namespace {
 
 // Deeper markup is refused, so no snippet can exhaust the stack.
 constexpr size_t kMaxSnippetDepth = 256;
+// A snippet is parsed whole, and expat takes no more than this at once.
+constexpr size_t kMaxSnippetBytes = 0x7FFFFFFF;
+constexpr size_t kSnippetReadBlock = 64 * 1024;
 
 void AppendEscaped(std::string& out, const std::string& text, bool attribute) {
   for (char c : text) {
@@ -325,15 +328,19 @@ HostError FVXServiceImpl::Prepare(IQzStream* stream, IFVXImportContext* context)
   XML_SetUserData(parser, &parse);
   XML_SetElementHandler(parser, &OnStart, &OnEnd);
   XML_SetProcessingInstructionHandler(parser, &OnPI);
+  // Parsed in one go: fed piece by piece, expat reads a token that spans
+  // the pieces again with each one, which takes minutes over a large file
+  // that is no markup.
+  std::string markup;
+  std::vector<uint8_t> buffer(kSnippetReadBlock);
   bool ok = true;
-  uint8_t buffer[4096];
   while (ok) {
-    const int32_t got = stream->XferByte(buffer, sizeof buffer);
-    const bool last = got <= 0;
-    ok = XML_Parse(parser, reinterpret_cast<const char*>(buffer), got > 0 ? got : 0, last) == XML_STATUS_OK &&
-         !parse.tooDeep;
-    if (last) break;
+    const int32_t got = stream->XferByte(buffer.data(), static_cast<int32_t>(buffer.size()));
+    if (got <= 0) break;
+    markup.append(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(got));
+    ok = markup.size() <= kMaxSnippetBytes;
   }
+  ok = ok && XML_Parse(parser, markup.data(), static_cast<int>(markup.size()), 1) == XML_STATUS_OK && !parse.tooDeep;
   XML_ParserFree(parser);
   if (!ok || !parse.root) return kFVXNotASnippetError;
   if (!parse.hasPI) return kFVXNoSnippetTypeError;

@@ -106,8 +106,8 @@ HostError ZEBUtils::ImportResources(IQzStream* stream, IDOMElement* root, ClassI
 
 HostError ZEBUtils::ImportResourcesOfType(uint32_t, IQzStream* stream, IDOMElement* root, ClassID policy,
                                           uint32_t options) {
-  // The front document keeps its root alive, but the stand-in's objects live
-  // only as long as they are referenced: hold it for the call.
+  // Held for the call rather than borrowed from the document: a host object
+  // is sure to live only while it is referenced.
   QPtr<IDOMElement> front;
   if (!root) {
     front = FrontDocumentRoot();
