@@ -224,6 +224,8 @@ HostError ZEBUtils::ExportResourcesToFiles(IQzUnknown* document, const std::vect
     if (QPtr<IQzStream> stream(StreamUtil::CreateFileStreamWrite(FVFile(temp), 10, kAnyType, kAnyType)); stream) {
       result = ExportResourcesOfType(typeIDs[i], resources, stream.get(), 0, nullptr);
       stream->Close();
+      // What the close writes out can fail too, after every write was taken.
+      if (result == kSuccess && stream->GetStreamState() == kStreamStateFailure) result = kFailure;
     }
     if (result == kSuccess &&
         !CoreFileUtils::MoveIntoPlace(temp, files[i].GetTqFile(), vendra::tqs::TqNewFileMode::kUmask)) {

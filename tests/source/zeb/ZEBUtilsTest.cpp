@@ -2,6 +2,9 @@
 // the collecting pass and the records, and the names of resource files.
 #include "source/components/zeb/ZEBUtils.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -127,6 +130,31 @@ TEST_F(ZEBUtilsTest, ResourceFilesAreWrittenWholeOrNotAtAll) {
   EXPECT_EQ(std::filesystem::status(swatches).permissions() & std::filesystem::perms::others_read,
             std::filesystem::perms::others_read)
       << "a rewritten file keeps its permissions";
+}
+
+// A file system that takes the first bytes of a file and no more: the
+// snippet fits the stream's buffer, so only its flush at the close fails.
+TEST_F(ZEBUtilsTest, AResourceFileWhoseLastBytesCannotBeWrittenLeavesTheOldOne) {
+  const std::filesystem::path swatches = dir() / "doc_Swatches.fvrf";
+  testsupport::WriteFile(swatches, std::string(100000, 'x'));
+  QPtr<IDOMElement> root = doc().Root();
+  const FVFile swatchFile = FVFile::FromUTF8(swatches.string());
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const sighandler_t savedHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const HostError result = Utils()->ExportResourcesToFiles(root.get(), {kSwatchesTypeID}, {swatchFile});
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  signal(SIGXFSZ, savedHandler);
+  EXPECT_NE(result, kSuccess);
+  const std::string kept = testsupport::ReadFile(swatches);
+  EXPECT_TRUE(kept == std::string(100000, 'x')) << kept.size() << " bytes: " << kept.substr(0, 80);
+  for (const auto& entry : std::filesystem::directory_iterator(dir())) {
+    EXPECT_FALSE(vendra::tqs::CoreFileUtils::IsTempFileBesideName(vendra::tqs::TqString(entry.path().filename().u16string())))
+        << entry.path();
+  }
 }
 
 TEST_F(ZEBUtilsTest, ASnippetNeedsAStreamAndAKind) {
