@@ -232,6 +232,8 @@ std::string Printable(const std::string& text) {
   return out;
 }
 
+std::string Shown(const fs::path& path) { return Printable(path.string()); }
+
 // The first file below `folder` whose name a package cannot keep (a "\" or
 // ":" in it), links to folders not followed, as the pack walks.
 std::optional<fs::path> UnkeepableName(const fs::path& folder) {
@@ -282,7 +284,7 @@ int ReportFailure(const Command& command, HostError code, const host::ScriptRequ
                           : "error " + CodeText(code);
   const std::string circumstances = Circumstances(command, code, request);
   if (!circumstances.empty()) text += ": " + circumstances;
-  std::fprintf(stderr, "zeb: %s failed: %s\n", what.c_str(), text.c_str());
+  std::fprintf(stderr, "zeb: %s failed: %s\n", Printable(what).c_str(), Printable(text).c_str());
   return kExitFailed;
 }
 
@@ -355,7 +357,7 @@ int RunImport(const Command& command, host::ScriptRequest& request) {
     std::printf("  %s\n", Printable(name).c_str());
     ++added;
   }
-  std::printf("Imported %zu resources from %s into a new document\n", added, command.first.string().c_str());
+  std::printf("Imported %zu resources from %s into a new document\n", added, Shown(command.first).c_str());
   return 0;
 }
 
@@ -363,8 +365,8 @@ int RunPackOrUnpack(const Command& command, host::ScriptRequest& request) {
   const bool packing = command.method == kPackMethod;
   Progress progress{packing ? command.first : command.second, !packing, command.quiet, {}, 0};
   if (!command.quiet) {
-    std::printf("%s %s into %s\n", packing ? "Packing" : "Unpacking", command.first.string().c_str(),
-                command.second.string().c_str());
+    std::printf("%s %s into %s\n", packing ? "Packing" : "Unpacking", Shown(command.first).c_str(),
+                Shown(command.second).c_str());
   }
   host::SetFileActivityObserver([&progress](const FVFile& file, bool writing) { progress.Note(file, writing); });
   const HostError result = host::RunScriptMethod(command.method, &request, nullptr);
@@ -374,10 +376,10 @@ int RunPackOrUnpack(const Command& command, host::ScriptRequest& request) {
   if (!command.quiet) {
     if (packing) {
       std::printf("Packed %zu files (%ju bytes) into %s (%ju bytes)\n", progress.files.size(), progress.bytes,
-                  command.second.string().c_str(), SizeOf(command.second));
+                  Shown(command.second).c_str(), SizeOf(command.second));
     } else {
       std::printf("Unpacked %zu files (%ju bytes) into %s\n", progress.files.size(), progress.bytes,
-                  command.second.string().c_str());
+                  Shown(command.second).c_str());
     }
   }
   return 0;
@@ -413,9 +415,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<host::PlugInModule> module = host::PlugInModule::Open(path, &error);
   int status = kExitFailed;
   if (!module) {
-    std::fprintf(stderr, "zeb: the plug-in module %s could not be loaded: %s\n", path.c_str(), error.c_str());
+    std::fprintf(stderr, "zeb: the plug-in module %s could not be loaded: %s\n", Printable(path).c_str(),
+                 Printable(error).c_str());
   } else if (!module->Start(kPluginID, zeb::BossDeclarations())) {
-    std::fprintf(stderr, "zeb: the plug-in module %s did not load into the host\n", path.c_str());
+    std::fprintf(stderr, "zeb: the plug-in module %s did not load into the host\n", Printable(path).c_str());
   } else {
     status = Run(command);
     module->Stop();

@@ -1,6 +1,7 @@
 // The host's command line, run from a shell as a user runs it: packing and
 // unpacking a folder of odd names, what it prints, its exit status for
 // every kind of failure, and the README's first commands as written.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -94,6 +95,33 @@ TEST_F(ZebCommandTest, PackAndUnpackKeepATreeOfOddNamesAndSayWhatTheyDid) {
   const Outcome quiet = Zeb({"--quiet", "pack", "my folder", "into", "out.ucf"});
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.out + quiet.err, "");
+}
+
+// A folder or package whose own name holds a line break or a tab: every
+// line zeb prints stays one line, success or failure.
+TEST_F(ZebCommandTest, NamesWithControlCharactersKeepEachMessageOnOneLine) {
+  testsupport::WriteFile(dir() / "two\nlines" / "a.txt", "a");
+  testsupport::WriteFile(dir() / "tab\tbed.txt", "no package");
+  const Outcome packed = Zeb({"pack", "two\nlines", "into", "out\r.ucf"});
+  ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
+  const Outcome unpacked = Zeb({"unpack", "out\r.ucf", "into", "back\x01"});
+  ASSERT_EQ(unpacked.status, 0) << unpacked.out << unpacked.err;
+  const Outcome failed = Zeb({"unpack", "tab\tbed.txt", "into", "back\x01"});
+  EXPECT_EQ(failed.status, 1);
+  const Outcome imported = Zeb({"import-resources", "tab\tbed.txt"});
+  EXPECT_EQ(imported.status, 1);
+  const std::string expected[] = {
+      "Packing " + (dir() / "two\\nlines").string() + " into " + (dir() / "out\\x0D.ucf").string() + "\n",
+      "Packed 1 files (1 bytes) into " + (dir() / "out\\x0D.ucf").string() + " (",
+      "Unpacking " + (dir() / "out\\x0D.ucf").string() + " into " + (dir() / "back\\x01").string() + "\n",
+      "\nUnpacked 3 files (",
+  };
+  const std::string printed = packed.out + unpacked.out;
+  for (const std::string& line : expected) EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << printed;
+  for (const Outcome* outcome : {&failed, &imported}) {
+    EXPECT_EQ(std::count(outcome->err.begin(), outcome->err.end(), '\n'), 1) << outcome->err;
+    EXPECT_NE(outcome->err.find((dir() / "tab\\tbed.txt").string()), std::string::npos) << outcome->err;
+  }
 }
 
 TEST_F(ZebCommandTest, EachFailureHasItsExitStatusAndSaysWhatWentWrong) {
