@@ -71,7 +71,7 @@ class DOMElementImpl final : public CQzUnknown<IDOMElement> {
     count = static_cast<uint32_t>(children_.size());
     stream->XferUInt32(count);
     if (stream->IsReading()) children_.assign(std::min(count, kMaxCount), kInvalidUID);
-    for (UID& child : children_) stream->XferReference(child);
+    for (UID& child : children_) stream->XferObject(child);
   }
 
   // The host's side.
@@ -97,10 +97,13 @@ class DOMElementImpl final : public CQzUnknown<IDOMElement> {
   // Points references to `from` at `to`; with `to` 0 a single reference
   // goes away with its attribute.
   void ReplaceReferences(UID from, UID to) {
+    // Replaced in a copy: the data may change only after PreDirty.
+    DOMAttributeList replaced = attributes_;
     bool changed = false;
-    for (DOMAttribute& attribute : attributes_) changed = attribute.value.ReplaceObject(from, to) || changed;
+    for (DOMAttribute& attribute : replaced) changed = attribute.value.ReplaceObject(from, to) || changed;
     if (!changed) return;
     PreDirty();
+    attributes_ = std::move(replaced);
     std::erase_if(attributes_, [](const DOMAttribute& a) {
       return a.value.IsObject() && a.value.GetObject() == kInvalidUID && a.value.GetObjectSelf().IsEmpty();
     });

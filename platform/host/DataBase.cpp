@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/host/Boss.h"
+#include "platform/host/HostIDs.h"
 #include "platform/host/ObjectModel.h"
 #include "platform/host/Stream.h"
 
@@ -13,10 +14,12 @@ namespace {
 constexpr char kMagic[4] = {'H', 'D', 'B', '1'};
 
 // A stream over a byte string for persistent data; it lives on the stack of
-// one read or write and belongs to no object.
-class PersistStream final : public IQzStream {
+// one read or write and belongs to no object. With a UID map, what it
+// reads names the copies: UIDs outside the map become 0.
+class PersistStream : public IQzStream {
  public:
-  explicit PersistStream(std::string* bytes, bool reading) : bytes_(bytes), reading_(reading) {}
+  explicit PersistStream(std::string* bytes, bool reading, const std::map<UID, UID>* uidMap = nullptr)
+      : bytes_(bytes), reading_(reading), uidMap_(uidMap) {}
 
   IQzUnknown* QueryInterface(InterfaceID) override { return nullptr; }
   void AddRef() override {}
@@ -42,11 +45,38 @@ class PersistStream final : public IQzStream {
   bool16 IsReading() override { return reading_ ? kTrue : kFalse; }
   bool16 IsWriting() override { return reading_ ? kFalse : kTrue; }
 
+ protected:
+  UID TranslateReference(UID uid, bool) override {
+    if (!uidMap_ || uid == kInvalidUID) return uid;
+    const auto mapped = uidMap_->find(uid);
+    return mapped == uidMap_->end() ? kInvalidUID : mapped->second;
+  }
+
  private:
   std::string* bytes_;
   bool reading_;
+  const std::map<UID, UID>* uidMap_;
   size_t position_ = 0;
   StreamState state_ = kStreamStateGood;
+};
+
+// Writes persistent data nowhere and notes every reference of it.
+class ReferenceRecorder final : public PersistStream {
+ public:
+  ReferenceRecorder(UID from, ImplementationID implementation, std::vector<MemoryDataBase::Reference>* out)
+      : PersistStream(&sink_, /*reading=*/false), from_(from), implementation_(implementation), out_(out) {}
+
+ protected:
+  UID TranslateReference(UID uid, bool owned) override {
+    if (!owned && uid != kInvalidUID) out_->push_back({from_, implementation_, uid});
+    return uid;
+  }
+
+ private:
+  std::string sink_;
+  UID from_;
+  ImplementationID implementation_;
+  std::vector<MemoryDataBase::Reference>* out_;
 };
 
 void PutU32(std::string& out, uint32_t value) {
@@ -89,6 +119,7 @@ UID MemoryDataBase::NewUID(ClassID cls) {
   // Past the last number next_ has wrapped to 0; what follows is in use.
   if (next_ == kInvalidUID) return kInvalidUID;
   const UID uid = next_++;
+  NoteChange(uid);
   records_[uid] = Record{cls, true, {}};
   return uid;
 }
@@ -112,7 +143,9 @@ IQzUnknown* MemoryDataBase::Instantiate(UID uid, InterfaceID iid) {
 }
 
 HostError MemoryDataBase::DeleteUID(UID uid) {
-  if (records_.erase(uid) == 0) return kFailure;
+  if (!records_.contains(uid)) return kFailure;
+  NoteChange(uid);
+  records_.erase(uid);
   if (const auto live = live_.find(uid); live != live_.end()) {
     live->second->Detach();
     live_.erase(live);
@@ -133,7 +166,10 @@ bool MemoryDataBase::IsDirty(UID uid) const {
 }
 
 void MemoryDataBase::MarkDirty(UID uid) {
-  if (const auto record = records_.find(uid); record != records_.end()) record->second.dirty = true;
+  const auto record = records_.find(uid);
+  if (record == records_.end()) return;
+  NoteChange(uid);
+  record->second.dirty = true;
 }
 
 void MemoryDataBase::OnLastRelease(Boss* boss) {
@@ -143,6 +179,11 @@ void MemoryDataBase::OnLastRelease(Boss* boss) {
 }
 
 void MemoryDataBase::WriteParts(Boss* boss) {
+  const auto record = records_.find(boss->GetUID());
+  if (record != records_.end()) WritePartsInto(boss, record->second);
+}
+
+void MemoryDataBase::WritePartsInto(Boss* boss, Record& record) {
   if (!boss->IsPersistent()) return;
   // Writing may make parts; take the list first.
   const std::vector<Boss::Part> parts = boss->Parts();
@@ -151,8 +192,7 @@ void MemoryDataBase::WriteParts(Boss* boss) {
     std::string bytes;
     PersistStream stream(&bytes, /*reading=*/false);
     part.readWrite(part.impl, &stream, part.id);
-    const auto record = records_.find(boss->GetUID());
-    if (record != records_.end()) record->second.data[part.id] = std::move(bytes);
+    record.data[part.id] = std::move(bytes);
   }
 }
 
@@ -220,6 +260,7 @@ bool MemoryDataBase::Restart(const std::string& bytes) {
   }
   if (!in.AtEnd()) return false;
   DetachAll();
+  ForgetHistory();
   records_ = std::move(records);
   next_ = next;
   return true;
@@ -228,6 +269,151 @@ bool MemoryDataBase::Restart(const std::string& bytes) {
 void MemoryDataBase::DetachAll() {
   for (const auto& [uid, boss] : live_) boss->Detach();
   live_.clear();
+}
+
+// ---- Undo ----
+
+std::optional<MemoryDataBase::Record> MemoryDataBase::CurrentRecord(UID uid) {
+  const auto record = records_.find(uid);
+  if (record == records_.end()) return std::nullopt;
+  Record copy = record->second;
+  if (const auto live = live_.find(uid); live != live_.end()) WritePartsInto(live->second, copy);
+  return copy;
+}
+
+void MemoryDataBase::NoteChange(UID uid) {
+  if (open_.empty() || restoring_ || open_.back().contains(uid)) return;
+  // Writing the live object's data may change nothing, but keep it out of the history.
+  restoring_ = true;
+  std::optional<Record> before = CurrentRecord(uid);
+  restoring_ = false;
+  open_.back().emplace(uid, std::move(before));
+}
+
+void MemoryDataBase::BeginChanges() { open_.emplace_back(); }
+
+void MemoryDataBase::EndChanges(bool keep, const std::string& name) {
+  if (open_.empty()) return;
+  Snapshot level = std::move(open_.back());
+  open_.pop_back();
+  if (!keep) {
+    static_cast<void>(Restore(level));  // what the rollback replaced is not wanted
+    return;
+  }
+  if (!open_.empty()) {
+    // The enclosing level's own snapshot of a UID is the older one.
+    for (auto& [uid, record] : level) open_.back().try_emplace(uid, std::move(record));
+    return;
+  }
+  if (level.empty()) return;
+  undo_.push_back({name, std::move(level), {}});
+  redo_.clear();
+}
+
+bool MemoryDataBase::Undo() {
+  if (!open_.empty() || undo_.empty()) return false;
+  Step step = std::move(undo_.back());
+  undo_.pop_back();
+  step.after = Restore(step.before);
+  redo_.push_back(std::move(step));
+  return true;
+}
+
+bool MemoryDataBase::Redo() {
+  if (!open_.empty() || redo_.empty()) return false;
+  Step step = std::move(redo_.back());
+  redo_.pop_back();
+  step.before = Restore(step.after);
+  undo_.push_back(std::move(step));
+  return true;
+}
+
+MemoryDataBase::Snapshot MemoryDataBase::Restore(const Snapshot& snapshot) {
+  restoring_ = true;
+  Snapshot replaced;
+  for (const auto& [uid, record] : snapshot) replaced.emplace(uid, CurrentRecord(uid));
+  std::vector<Boss*> reread;
+  for (const auto& [uid, record] : snapshot) {
+    const auto live = live_.find(uid);
+    if (!record) {
+      records_.erase(uid);
+      if (live != live_.end()) {
+        live->second->Detach();
+        live_.erase(live);
+      }
+      continue;
+    }
+    records_[uid] = *record;
+    records_[uid].dirty = true;
+    if (live != live_.end()) reread.push_back(live->second);
+  }
+  // Live objects read their data back once every record is in place, since
+  // reading may instantiate others.
+  for (Boss* boss : reread) {
+    boss->AddRef();
+    std::vector<ImplementationID> persistent;
+    for (const Boss::Part& part : boss->Parts()) {
+      if (part.readWrite) persistent.push_back(part.id);
+    }
+    for (ImplementationID id : persistent) ReadPart(boss, id);
+    boss->Release();
+  }
+  restoring_ = false;
+  return replaced;
+}
+
+void MemoryDataBase::ForgetHistory() {
+  open_.clear();
+  undo_.clear();
+  redo_.clear();
+}
+
+// ---- References and copies ----
+
+std::vector<MemoryDataBase::Reference> MemoryDataBase::CollectReferences() {
+  std::vector<UID> uids;
+  for (const auto& [uid, record] : records_) uids.push_back(uid);
+  std::vector<Reference> references;
+  for (UID uid : uids) {
+    QPtr<IQzUnknown> object(Instantiate(uid, IID_IHOSTBOSS));
+    Boss* boss = Boss::Of(object.get());
+    if (!boss || !boss->IsPersistent()) continue;
+    const std::vector<Boss::Part> parts = boss->Parts();
+    for (const Boss::Part& part : parts) {
+      if (!part.readWrite) continue;
+      ReferenceRecorder recorder(uid, part.id, &references);
+      part.readWrite(part.impl, &recorder, part.id);
+    }
+  }
+  return references;
+}
+
+std::vector<UID> MemoryDataBase::CopyObjects(MemoryDataBase& source, const std::vector<UID>& uids) {
+  std::map<UID, UID> uidMap;
+  std::vector<UID> copies;
+  for (UID uid : uids) {
+    const UID copy = source.IsValidUID(uid) ? NewUID(source.GetClass(uid)) : kInvalidUID;
+    if (copy != kInvalidUID) uidMap[uid] = copy;
+    copies.push_back(copy);
+  }
+  for (size_t i = 0; i < uids.size(); ++i) {
+    if (copies[i] == kInvalidUID) continue;
+    const std::optional<Record> original = source.CurrentRecord(uids[i]);
+    QPtr<IQzUnknown> object(Instantiate(copies[i], IID_IHOSTBOSS));
+    Boss* boss = Boss::Of(object.get());
+    if (!original || !boss) continue;
+    MarkDirty(copies[i]);
+    // Reading may make parts; take the list first.
+    const std::vector<Boss::Part> parts = boss->Parts();
+    for (const Boss::Part& part : parts) {
+      const auto data = original->data.find(part.id);
+      if (!part.readWrite || data == original->data.end()) continue;
+      std::string bytes = data->second;
+      PersistStream stream(&bytes, /*reading=*/true, &uidMap);
+      part.readWrite(part.impl, &stream, part.id);
+    }
+  }
+  return copies;
 }
 
 }  // namespace host

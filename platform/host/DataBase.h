@@ -6,12 +6,20 @@
 // the object writes its data back and is destroyed. MemoryDataBase keeps
 // everything in memory and saves it to bytes, from which Restart rebuilds
 // it, so that an object's ReadWrite really runs in both directions.
+//
+// The same ReadWrite serves the database's other bookkeeping. Undo keeps
+// snapshots: between BeginChanges and EndChanges, the first change of each
+// object (PreDirty, NewUID, DeleteUID) saves what the object held, and an
+// undo puts that back under the same UIDs. The references among objects are
+// what their ReadWrite hands to XferReference, and copying objects into
+// another database reads their data there with every UID mapped.
 #ifndef PLATFORM_HOST_DATABASE_H_
 #define PLATFORM_HOST_DATABASE_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,6 +123,40 @@ class MemoryDataBase final : public IDataBase {
   // the bytes are not a saved database. Live objects are detached.
   bool Restart(const std::string& bytes);
 
+  // ---- Undo ----
+  // Opens a level of changes; levels nest, and only the outermost one
+  // makes an undo step.
+  void BeginChanges();
+  // Closes the innermost level. Kept changes join the enclosing level, or
+  // become the undo step `name` at the outermost one when there were any,
+  // which forgets what could be redone. Changes not kept are rolled back.
+  void EndChanges(bool keep, const std::string& name = std::string());
+  bool InChanges() const { return !open_.empty(); }
+  // False, changing nothing, while changes are open or there is no step.
+  bool Undo();
+  bool Redo();
+  size_t UndoCount() const { return undo_.size(); }
+  size_t RedoCount() const { return redo_.size(); }
+  // The name of the step Undo would take back; empty without one.
+  std::string UndoName() const { return undo_.empty() ? std::string() : undo_.back().name; }
+
+  // ---- References and copies ----
+  struct Reference {
+    UID from = kInvalidUID;
+    // The implementation whose data holds the reference.
+    ImplementationID implementation = 0;
+    UID to = kInvalidUID;
+  };
+  // Every reference to another object that the persistent data of the
+  // database's objects holds, by referring UID. Objects are instantiated
+  // for it; one that cannot be made is passed over.
+  std::vector<Reference> CollectReferences();
+  // Copies the objects of `source` into this database under new UIDs, in
+  // the order given. References and owned objects among the copied ones
+  // are mapped to the copies; the others become 0. The new UIDs, 0 for an
+  // object that could not be copied.
+  std::vector<UID> CopyObjects(MemoryDataBase& source, const std::vector<UID>& uids);
+
   // For the objects of this database.
   void MarkDirty(UID uid);
   void OnLastRelease(Boss* boss);
@@ -127,12 +169,33 @@ class MemoryDataBase final : public IDataBase {
     std::map<ImplementationID, std::string> data;
   };
 
+  // Each UID's record before the first change of a level, or none for a
+  // UID the level made.
+  using Snapshot = std::map<UID, std::optional<Record>>;
+  struct Step {
+    std::string name;
+    Snapshot before;
+    Snapshot after;
+  };
+
   void WriteParts(Boss* boss);
+  void WritePartsInto(Boss* boss, Record& record);
   void DetachAll();
+  // The record of the UID with a live object's data as it is now.
+  std::optional<Record> CurrentRecord(UID uid);
+  // Saves the UID's record for the open level before its first change there.
+  void NoteChange(UID uid);
+  // Puts the snapshot back and answers what it replaced.
+  Snapshot Restore(const Snapshot& snapshot);
+  void ForgetHistory();
 
   std::map<UID, Record> records_;
   std::map<UID, Boss*> live_;
   UID next_ = 1;
+  std::vector<Snapshot> open_;
+  std::vector<Step> undo_;
+  std::vector<Step> redo_;
+  bool restoring_ = false;
 };
 
 }  // namespace host

@@ -14,7 +14,11 @@ constexpr InterfaceImplementation kName{IID_IRESOURCENAME, kResourceNameImpl};
 
 void DeclareDocumentClasses() {
   DeclareClass({kDocumentBoss, true,
-                {kElement, {IID_IDOCUMENT, kDocumentImpl}, {IID_IDATALINKLIST, kDataLinkListImpl}}});
+                {kElement,
+                 {IID_IDOCUMENT, kDocumentImpl},
+                 {IID_IDATALINKLIST, kDataLinkListImpl},
+                 {IID_ILINKMANAGER, kLinkManagerImpl},
+                 {IID_IREFERENCEINDEX, kReferenceIndexImpl}}});
   DeclareClass({kDocWorkspaceBoss, true,
                 {{IID_IWORKSPACE, kWorkspaceImpl},
                  {IID_IPARASTYLEGROUP, kParaStyleGroupImpl},
@@ -72,6 +76,8 @@ void RegisterDocumentParts() {
   RegisterDataLinkParts();
   RegisterFVXParts();
   RegisterHostDataParts();
+  RegisterReferenceIndexParts();
+  RegisterLinkParts();
   ResetFileTypes();
   ResetStringTable();
   DeclareDocumentClasses();

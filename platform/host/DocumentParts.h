@@ -35,7 +35,7 @@ constexpr ImplementationID kSwatchDeleteUtilsImpl = 0x00F0030E;
 constexpr ImplementationID kStrokeStyleUtilsImpl = 0x00F0030F;
 constexpr ImplementationID kObjectStyleUtilsImpl = 0x00F00310;
 constexpr ImplementationID kDeleteResourceCmdImpl = 0x00F00311;
-constexpr ImplementationID kUIDDataImpl = 0x00F00312;
+// 0x00F00312 is kUIDDataImpl (HostIDs.h), which modules' classes carry too.
 constexpr ImplementationID kServiceRegistryImpl = 0x00F00313;
 constexpr ImplementationID kDataLinkListImpl = 0x00F00314;
 constexpr ImplementationID kDataLinkImpl = 0x00F00315;
@@ -43,6 +43,9 @@ constexpr ImplementationID kFVXServiceImpl = 0x00F00316;
 constexpr ImplementationID kDefaultFVXExportPolicyImpl = 0x00F00317;
 constexpr ImplementationID kScratchStreamImpl = 0x00F00318;
 constexpr ImplementationID kFVXImportContextImpl = 0x00F00319;
+constexpr ImplementationID kReferenceIndexImpl = 0x00F00330;
+constexpr ImplementationID kLinkManagerImpl = 0x00F00331;
+constexpr ImplementationID kLinkResourceImpl = 0x00F00332;
 
 // The root object of every document database.
 constexpr UID kDocumentRootUID = 1;
@@ -82,6 +85,8 @@ void RegisterServiceRegistryParts();
 void RegisterDataLinkParts();
 void RegisterFVXParts();
 void RegisterHostDataParts();
+void RegisterReferenceIndexParts();
+void RegisterLinkParts();
 void ResetFileTypes();
 void ResetStringTable();
 

@@ -52,6 +52,11 @@ constexpr ImplementationID kIntDataImpl = 0x00F00211;
 constexpr ImplementationID kFVXImportPolicyHelperImpl = 0x00F00212;
 // The file data that modules put on their classes (FileData.h).
 constexpr ImplementationID kFileDataImpl = 0x00F00220;
+// The data of commands (Commands.h): a UIDRef, and UIDLists; a class that
+// carries two lists gives the second its own implementation.
+constexpr ImplementationID kUIDDataImpl = 0x00F00312;
+constexpr ImplementationID kUIDListDataImpl = 0x00F00230;
+constexpr ImplementationID kSecondUIDListDataImpl = 0x00F00231;
 
 // ---- Documents, their resources and the FVX interchange ----
 // Interfaces with fixed numbers.
@@ -117,6 +122,21 @@ constexpr ClassID kDataLinkBoss = 0x00F00116;
 // A delete command made without its UID data, for tests (CommandControls).
 constexpr ClassID kBareDeleteObjectStyleCmdBoss = 0x00F00117;
 constexpr ClassID kInkBoss = 0x00F00118;
+
+// ---- Links and the reference index ----
+// Interfaces with fixed numbers.
+constexpr InterfaceID IID_IREFERENCEINDEX = 0x01AC;
+constexpr InterfaceID IID_ILINK = 0x8C3C;
+constexpr InterfaceID IID_ILINKRESOURCE = 0x8C3D;
+constexpr InterfaceID IID_ILINKMANAGER = 0x8C41;
+// Interfaces whose numbers the host chose.
+constexpr InterfaceID IID_ILINKOBJECT = 0x00F00030;
+constexpr InterfaceID IID_IUIDLISTDATA = 0x00F00031;
+// A link's own persistent data, which names its resource and its object.
+constexpr ImplementationID kLinkImpl = 0x8CA0;
+// Classes whose numbers the host chose.
+constexpr ClassID kLinkBoss = 0x00F00130;
+constexpr ClassID kLinkResourceBoss = 0x00F00131;
 
 // Services, by the number the service registry knows them by.
 using ServiceID = uint32_t;

@@ -47,9 +47,23 @@ void IQzStream::XferBool(bool16& value) {
   }
 }
 
-void IQzStream::XferReference(UID& uid) {
-  uint32_t bits = uid;
-  if (XferLittleEndian(*this, bits)) uid = bits;
+void IQzStream::XferUID(UID& uid, bool owned) {
+  if (IsReading()) {
+    uint32_t bits = uid;
+    if (XferLittleEndian(*this, bits)) uid = TranslateReference(bits, owned);
+    return;
+  }
+  uint32_t bits = TranslateReference(uid, owned);
+  XferLittleEndian(*this, bits);
+}
+
+void IQzStream::XferReference(UID& uid) { XferUID(uid, /*owned=*/false); }
+
+void IQzStream::XferObject(UID& uid) { XferUID(uid, /*owned=*/true); }
+
+void IQzStream::XferID(ClassID& id) {
+  uint32_t bits = id;
+  if (XferLittleEndian(*this, bits)) id = bits;
 }
 
 bool16 CStreamBase::Open() {

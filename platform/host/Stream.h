@@ -6,6 +6,11 @@
 // holder owns the transfer bytes when it was told to. Persistent data is
 // written and read through the same stream with the Xfer helpers, so one
 // ReadWrite function serves both directions. Integers are little-endian.
+// A reference (XferReference) names an object that the writer uses; an owned
+// object (XferObject) one that it holds or lists. Both are the same four
+// bytes, but only references count for the reference index, and the host's
+// persistent-data streams map references when objects are copied between
+// databases.
 #ifndef PLATFORM_HOST_STREAM_H_
 #define PLATFORM_HOST_STREAM_H_
 
@@ -50,11 +55,20 @@ class IQzStream : public IQzUnknown {
   void XferUInt32(uint32_t& value);
   void XferBool(bool16& value);
   void XferReference(UID& uid);
+  void XferObject(UID& uid);
+  void XferID(ClassID& id);
   // Raw bytes of a known count, for texts and blobs.
   bool XferExactly(uint8_t* buffer, int32_t count);
 
  protected:
   ~IQzStream() = default;
+
+  // What XferReference (owned false) or XferObject (owned true) reads or
+  // writes in place of `uid`; byte streams keep it.
+  virtual UID TranslateReference(UID uid, bool /*owned*/) { return uid; }
+
+ private:
+  void XferUID(UID& uid, bool owned);
 };
 
 // Seven operations in this order; the last one marks the end of the data

@@ -17,7 +17,7 @@ void XferUIDs(IQzStream* stream, std::vector<UID>& uids) {
   uint32_t count = static_cast<uint32_t>(uids.size());
   stream->XferUInt32(count);
   if (stream->IsReading()) uids.assign(std::min(count, kMaxCount), kInvalidUID);
-  for (UID& uid : uids) stream->XferReference(uid);
+  for (UID& uid : uids) stream->XferObject(uid);
 }
 
 int32_t IndexIn(const std::vector<UID>& uids, UID uid) {
@@ -40,7 +40,7 @@ class DocumentImpl final : public CQzUnknown<IDocument> {
  public:
   explicit DocumentImpl(IQzUnknown* boss) : CQzUnknown<IDocument>(boss) {}
   UIDRef GetDocWorkspace() override { return UIDRef(::GetDataBase(fBoss), workspace_); }
-  void ReadWrite(IQzStream* stream, ImplementationID) { stream->XferReference(workspace_); }
+  void ReadWrite(IQzStream* stream, ImplementationID) { stream->XferObject(workspace_); }
   void SetWorkspace(UID uid) {
     PreDirty();
     workspace_ = uid;
@@ -86,7 +86,7 @@ class StyleGroupImpl final : public CQzUnknown<IStyleGroupManager> {
 
   void ReadWrite(IQzStream* stream, ImplementationID) {
     XferUIDs(stream, styles_);
-    stream->XferReference(default_);
+    stream->XferObject(default_);
     stream->XferBool(listsDefault_);
   }
 
@@ -161,7 +161,7 @@ class StrokeStyleGroupImpl final : public CQzUnknown<IStrokeStyleGroup> {
     stream->XferUInt32(count);
     if (stream->IsReading()) entries_.assign(std::min(count, kMaxCount), Entry{});
     for (Entry& entry : entries_) {
-      stream->XferReference(entry.uid);
+      stream->XferObject(entry.uid);
       stream->XferUInt32(entry.cls);
       stream->XferBool(entry.readable);
     }

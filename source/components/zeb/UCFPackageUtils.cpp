@@ -110,9 +110,22 @@ void SetEntryProperties(pkg::IPkgFile& file, const IUCFStreamProperty::Propertie
   if (properties) zeb::WriteZipEntryProperties(file, *properties);
 }
 
+// Takes an entry out of the package again; when that fails, the package
+// is refused at its close instead.
+void DropEntry(UCFPackageUtils::PrivatePackageRef& ref, const WideString& name) {
+  try {
+    ref.fPackage->GetFile(name.ToUTF8(), true)->Remove();
+  } catch (const pkg::PackageException& e) {
+    ref.fWriteFailures->Record(e.GetErrorCode());
+  } catch (...) {
+    ref.fWriteFailures->Record(UCFWriteFailures::kFailedOutsideLibrary);
+  }
+}
+
 // A name beside `file` that nothing has, for building a replacement of it.
+// A bare name has one too: in the working folder, as the file itself.
 FVFile UnusedNameBeside(const FVFile& file) {
-  if (!file.GetTqFile().HasParentPath()) return FVFile();
+  if (file.IsEmpty()) return FVFile();
   std::random_device random;
   for (int attempt = 0; attempt < 16; ++attempt) {
     char suffix[40];
@@ -372,24 +385,29 @@ bool16 UCFPackageUtils::AddFile(PackageRef* package, const FVFile& file, const W
   if (!ref) return kFalse;
   const zeb::UCFProperties properties = FileProperties(file);
   host::QPtr<IQzStream> in(StreamUtil::CreateFileStreamRead(file, kHostReadMode, kUnknownCode, kUnknownCode));
+  // A file that does not open gets no entry at all.
+  if (!in) return kFalse;
   host::QPtr<IQzStream> out(CreateEntryStream(package, name, kStreamMethodDeflated, &properties));
-  if (!in || !out) return kFalse;
+  if (!out) return kFalse;
   const bool copied = CopyBlocks(
       [&](uint8_t* block, uint32_t size) { return static_cast<uint32_t>(in->XferByte(block, static_cast<int32_t>(size))); },
       [&](uint8_t* block, uint32_t size) { return static_cast<uint32_t>(out->XferByte(block, static_cast<int32_t>(size))); });
   // A read error would otherwise pass for the end of the file.
   const bool whole = copied && in->GetStreamState() != kStreamStateFailure;
-  host::QPtr<IUCFStreamProperty> kept(out.get(), IID_IUCFSTREAMPROPERTY);
-  // Without a properties document (no parser) only the ZIP-level keys are
-  // kept, which the entry already has.
-  if (kept) static_cast<void>(kept->SetProperties(&properties));
-  out.reset();  // finishes the entry
-  in.reset();
-  if (!whole || ref->fWriteFailures->First() != 0) {
-    ref->fLastError = kUCFErrorIO;
-    return kFalse;
+  if (whole) {
+    host::QPtr<IUCFStreamProperty> kept(out.get(), IID_IUCFSTREAMPROPERTY);
+    // Without a properties document (no parser) only the ZIP-level keys are
+    // kept, which the entry already has.
+    if (kept) static_cast<void>(kept->SetProperties(&properties));
   }
-  return kTrue;
+  out.reset();  // the last reference: finishes the entry
+  in.reset();
+  if (whole && ref->fWriteFailures->First() == 0) return kTrue;
+  // The entry holds less than the file: a close must not commit it as if
+  // it were the file.
+  if (ref->fWriteFailures->First() == 0) DropEntry(*ref, name);
+  ref->fLastError = kUCFErrorIO;
+  return kFalse;
 }
 
 // ---- Folders ----

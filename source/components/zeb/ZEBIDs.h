@@ -72,6 +72,7 @@ constexpr ClassID kZEBImportStreamBoss = 0x1EC0D;
 constexpr ClassID kReplaceZEBLinkObjectCmdBoss = 0x1EC11;
 constexpr ClassID kJobBagBoss = 0x1EC1E;
 constexpr ClassID kZEBAutoRenameImportPolicyBoss = 0x1EC27;  // chosen
+constexpr ClassID kZEBLinkObjectBoss = 0x1EC28;  // chosen: the link object of a resource file
 constexpr ClassID kUCFWriteStreamBoss = 0x1EC29;
 constexpr ClassID kUCFReadStreamBoss = 0x1EC2A;
 // The script provider of the plug-in's methods (chosen).

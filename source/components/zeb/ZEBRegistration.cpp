@@ -29,6 +29,12 @@ ImplementationRegistration& ZEBExportStreamRegistration();
 ImplementationRegistration& ZEBPackageStreamDataRegistration();
 ImplementationRegistration& ZEBPackageUtilsRegistration();
 
+// Linked resources.
+ImplementationRegistration& ZEBLinkObjectDataRegistration();
+ImplementationRegistration& ZEBLinkObjectRegistration();
+ImplementationRegistration& ZEBLinkUtilsRegistration();
+ImplementationRegistration& ReplaceZEBLinkObjectCmdRegistration();
+
 // Job bags, their manager, preferences and script object.
 ImplementationRegistration& JobBagRegistration();
 ImplementationRegistration& JobBagManagerRegistration();
@@ -69,6 +75,11 @@ void ReferenceRegistrations() {
       Accessor{&ZEBExportStreamRegistration},
       Accessor{&ZEBPackageStreamDataRegistration},
       Accessor{&ZEBPackageUtilsRegistration},
+      // Linked resources.
+      Accessor{&ZEBLinkObjectDataRegistration},
+      Accessor{&ZEBLinkObjectRegistration},
+      Accessor{&ZEBLinkUtilsRegistration},
+      Accessor{&ReplaceZEBLinkObjectCmdRegistration},
       // Job bags, their manager, preferences and script object.
       Accessor{&JobBagRegistration},
       Accessor{&JobBagManagerRegistration},

@@ -99,6 +99,25 @@ TEST_F(UCFFolderTest, AnExistingPackageIsKeptUnlessReplacedWhole) {
   EXPECT_FALSE(fs::exists(dir() / "n.ucf"));
 }
 
+// Names relative to the working folder, a bare file name included, pack and
+// unpack as the same files named in full would.
+TEST_F(UCFFolderTest, RelativeNamesPackAndUnpackInTheWorkingFolder) {
+  MakeTree();
+  const fs::path saved = fs::current_path();
+  fs::current_path(dir());
+  EXPECT_EQ(service().PackDirectory(FVFile::FromUTF8("tree"), FVFile::FromUTF8("bare.ucf"), u"x/y", kTrue), 0u);
+  testsupport::WriteFile(dir() / "old.ucf", "old bytes");
+  EXPECT_EQ(service().PackDirectory(FVFile::FromUTF8("tree"), FVFile::FromUTF8("old.ucf"), u"x/y", kTrue), 0u)
+      << "replaced";
+  EXPECT_EQ(service().ExtractPackage(FVFile::FromUTF8("bare.ucf"), FVFile::FromUTF8("out")), 0u);
+  fs::current_path(saved);
+  EXPECT_TRUE(service().IsValidPackage(File("old.ucf")));
+  EXPECT_EQ(testsupport::ReadFile(dir() / "out" / "a.txt"), "alpha");
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(dir())) files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 2u) << "the two packages and nothing half-built";
+}
+
 TEST_F(UCFFolderTest, APackLeavesOutItselfAndLinkedFoldersAndRefusesUnsafeNames) {
   const fs::path root = MakeTree();
   fs::create_directories(dir() / "outside");

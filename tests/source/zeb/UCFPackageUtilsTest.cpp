@@ -236,6 +236,17 @@ TEST_F(UCFTest, AnEntryThatCouldNotBeWrittenFailsTheClose) {
     EXPECT_FALSE(service().HasEntry(reread, u"big"));
     service().ClosePackage(reread);
   }
+  // AddFile tells of an entry it could not finish, as its close does.
+  // The little it writes is held back until the entry is finished.
+  testsupport::WriteFile(dir() / "small.bin", big.substr(0, 3000));
+  {
+    FullDiskFileSystem full(300);
+    PackageRef* ref = Create("added.ucf");
+    ASSERT_NE(ref, nullptr);
+    EXPECT_FALSE(service().AddFile(ref, File("small.bin"), u"small"));
+    EXPECT_EQ(ref->fLastError, kUCFErrorIO);
+    EXPECT_EQ(service().ClosePackage(ref), kUCFErrorIO);
+  }
   // A stream still held when its package closes is let go safely later.
   PackageRef* ref = Create("held.ucf");
   host::QPtr<IQzStream> held(service().CreateEntryStream(ref, u"late", 8, nullptr));
@@ -287,6 +298,41 @@ TEST_F(UCFTest, AddFileCopiesTheFileWithItsDosTimeTypeAndCreator) {
       << out;
   EXPECT_EQ(out, std::string("(2010, 3, 7, 9, 5, 6) ") + (codes ? "True" : "False") +
                      " True\n") << "before 1980 the library stamps its own time";
+}
+
+// A file that AddFile could not copy whole has no entry that a close would
+// then commit as if it were the file; the package keeps the others.
+TEST_F(UCFTest, AFileThatCouldNotBeCopiedWholeLeavesNoEntry) {
+  testsupport::WriteFile(dir() / "good.txt", "good");
+  testsupport::WriteFile(dir() / "cut.txt", pkgtest::RandomBytes(5000, 4));
+  std::filesystem::create_symlink(dir() / "nowhere", dir() / "dangling");
+  PackageRef* ref = Create("partial.ucf");
+  ASSERT_TRUE(service().AddFile(ref, File("good.txt"), u"good.txt"));
+  EXPECT_FALSE(service().AddFile(ref, File("dangling"), u"dangling")) << "exists, yet does not open";
+  EXPECT_FALSE(service().AddFile(ref, FileAt(dir()), u"folder")) << "opens, yet does not read";
+  host::GetFileStreamFaults().readLimit = 1500;
+  EXPECT_FALSE(service().AddFile(ref, File("cut.txt"), u"cut.txt")) << "fails partway";
+  host::GetFileStreamFaults() = host::FileStreamFaults{};
+  ASSERT_EQ(service().ClosePackage(ref), 0u);
+
+  uint32_t error = 0;
+  PackageRef* reread = service().OpenPackage(File("partial.ucf"), &error);
+  ASSERT_NE(reread, nullptr) << error;
+  EXPECT_EQ(Read(reread, "good.txt"), "good");
+  for (const char16_t* name : {u"dangling", u"folder", u"cut.txt"}) {
+    EXPECT_FALSE(service().HasEntry(reread, name)) << WideString(name).ToUTF8();
+  }
+  EXPECT_EQ(service().ClosePackage(reread), 0u);
+  std::string out;
+  EXPECT_EQ(pkgtest::PythonTestZip(dir() / "partial.ucf", &out), 0) << out;
+  EXPECT_EQ(pkgtest::RunPython("import sys, zipfile\n"
+                               "z = zipfile.ZipFile(sys.argv[1])\n"
+                               "print(sorted(z.namelist()))\n"
+                               "print(z.read('META-INF/pkgproperties.xml').decode().count('path='))\n",
+                               dir() / "partial.ucf", &out),
+            0)
+      << out;
+  EXPECT_EQ(out, "['META-INF/pkgproperties.xml', 'good.txt', 'mimetype']\n1\n") << "no properties of a dropped entry";
 }
 
 // Threads packing, unpacking and building packages at once, all through

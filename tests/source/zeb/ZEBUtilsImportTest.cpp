@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/FrontDocument.h"
+#include "platform/host/Commands.h"
 #include "platform/host/IDRegistry.h"
+#include "platform/host/Links.h"
 #include "platform/host/Script.h"
 #include "platform/host/StreamUtil.h"
 #include "platform/host/Workspace.h"
@@ -26,21 +28,9 @@ using host::Document;
 using host::QPtr;
 using host::RefAttribute;
 
-constexpr ImplementationID kSpyLinkUtilsImpl = 0x7E572401;
-
 struct LinkCall {
   std::vector<UID> imported;
   std::vector<UID> newItems;
-};
-std::vector<LinkCall>* gLinkCalls = nullptr;
-
-class SpyLinkUtils final : public CQzUnknown<IZEBLinkUtils> {
- public:
-  explicit SpyLinkUtils(IQzUnknown* boss) : CQzUnknown<IZEBLinkUtils>(boss) {}
-  HostError UpdateAssetLinks(IQzStream*, const UIDList& imported, const UIDList& newItems, int32_t, int32_t) override {
-    if (gLinkCalls) gLinkCalls->push_back({imported.UIDs(), newItems.UIDs()});
-    return kSuccess;
-  }
 };
 
 
@@ -66,7 +56,6 @@ class ZEBUtilsImportTest : public zebtest::ZEBImportTest {
  protected:
   void SetUp() override {
     ZEBImportTest::SetUp();
-    gLinkCalls = &linkCalls_;
     utils_ = Utils();
     ASSERT_TRUE(utils_);
     impl_ = dynamic_cast<ZEBUtils*>(utils_.get());
@@ -75,15 +64,25 @@ class ZEBUtilsImportTest : public zebtest::ZEBImportTest {
   void TearDown() override {
     EXPECT_EQ(host::LiveBossCount(kFVXImportContextBoss), 0u) << "an import context outlived the test";
     EXPECT_EQ(host::LiveBossCount(kZEBImportStreamBoss), 0u) << "an entry stream outlived the test";
-    gLinkCalls = nullptr;
+    host::GetCommandControls().beforeExecute = nullptr;
     impl_ = nullptr;
     utils_.reset();
     ZEBImportTest::TearDown();
   }
 
-  void SpyOnLinks() {
-    ASSERT_TRUE(Register<SpyLinkUtils>(kSpyLinkUtilsImpl));
-    host::DeclareClass({kUtilsBoss, false, {{IID_IZEBLINKUTILS, kSpyLinkUtilsImpl}}});
+  // Links the document to the file and notes every update of its links:
+  // each replace command the link utilities run, with what it was given.
+  void SpyOnLinks(const std::filesystem::path& file) {
+    ASSERT_NE(host::LinkFile(doc().DataBase(), FVFile::FromUTF8(file.string()), kZEBLinkObjectBoss).link,
+              kInvalidUID);
+    host::GetCommandControls().beforeExecute = [this](ICommand* command) {
+      QPtr<IUIDListData> existing(command, IID_IZEBEXISTINGUIDLISTDATA);
+      QPtr<IUIDListData> added(command, IID_IZEBNEWUIDLISTDATA);
+      if (!existing || !added || !existing->GetRef() || !added->GetRef()) return;
+      LinkCall call{existing->GetRef()->UIDs(), added->GetRef()->UIDs()};
+      for (UID uid : call.newItems) call.imported.push_back(uid);
+      linkCalls_.push_back(call);
+    };
   }
 
   // One kind's snippet of the source document, as the export writes it.
@@ -184,9 +183,9 @@ TEST_F(ZEBUtilsImportTest, APackageComesInOverADifferentBlueWithItsReferencesInT
 }
 
 TEST_F(ZEBUtilsImportTest, TheTargetPolicyKeepsWhatMatchesAndTouchesNoLinks) {
-  SpyOnLinks();
   SourceDocument a;
   const auto file = Package("a.zip", {{u"resources/swatches.fvds", Swatches(a)}});
+  SpyOnLinks(file);
   const UID blue = doc().AddColor(WideString(u"Blue"), WideString(u"CMYK"), WideString(u"1 1 0 0"));
   QPtr<IQzStream> stream = FileStream(file);
   ASSERT_EQ(Import(stream.get(), kZEBResTargetImportPolicyBoss, IZEBUtils::kImportUpdateAssetLinks), kSuccess);
@@ -196,9 +195,9 @@ TEST_F(ZEBUtilsImportTest, TheTargetPolicyKeepsWhatMatchesAndTouchesNoLinks) {
 }
 
 TEST_F(ZEBUtilsImportTest, LinksAreUpdatedOnlyForAFileWhenAskedAndSomethingCameIn) {
-  SpyOnLinks();
   SourceDocument a;
   const auto file = Package("a.zip", {{u"resources/swatches.fvds", Swatches(a)}});
+  SpyOnLinks(file);
   {
     QPtr<IQzStream> stream = FileStream(file);
     ASSERT_EQ(Import(stream.get(), 0, 0), kSuccess);
@@ -217,6 +216,7 @@ TEST_F(ZEBUtilsImportTest, LinksAreUpdatedOnlyForAFileWhenAskedAndSomethingCameI
   EXPECT_EQ(linkCalls_[0].imported.size(), 3u);
   EXPECT_TRUE(linkCalls_[0].newItems.empty()) << "everything was there from the first import";
   const auto empty = Package("empty.zip", {{u"resources/swatches.fvds", zebtest::ResourceSnippet("")}});
+  SpyOnLinks(empty);
   {
     QPtr<IQzStream> stream = FileStream(empty);
     ASSERT_EQ(Import(stream.get(), 0, IZEBUtils::kImportUpdateAssetLinks), kSuccess);
@@ -224,11 +224,11 @@ TEST_F(ZEBUtilsImportTest, LinksAreUpdatedOnlyForAFileWhenAskedAndSomethingCameI
   EXPECT_EQ(linkCalls_.size(), 1u) << "nothing came in";
 }
 
-TEST_F(ZEBUtilsImportTest, WithoutLinkUtilitiesTheUpdateIsPassedOver) {
+TEST_F(ZEBUtilsImportTest, AFileTheDocumentDoesNotLinkToFailsTheUpdateAfterTheImport) {
   SourceDocument a;
   const auto file = Package("a.zip", {{u"resources/swatches.fvds", Swatches(a)}});
   QPtr<IQzStream> stream = FileStream(file);
-  EXPECT_EQ(Import(stream.get(), 0, IZEBUtils::kImportUpdateAssetLinks), kSuccess);
+  EXPECT_EQ(Import(stream.get(), 0, IZEBUtils::kImportUpdateAssetLinks), kFailure);
   EXPECT_NE(doc().Swatch(WideString(u"Red")), kInvalidUID);
 }
 

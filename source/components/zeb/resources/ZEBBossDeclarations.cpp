@@ -89,6 +89,19 @@ std::vector<host::ClassDeclaration> BossDeclarations() {
         {IID_IFVXIMPORTPOLICYHELPER, kZEBImportPolicyHelperImpl}}},
       // ---- end of resource exchange ----
 
+      // ---- Linked resources ----
+      // The link object of a resource file lives in the linking document.
+      {kZEBLinkObjectBoss, true,
+       {{IID_ILINKOBJECT, kZEBLinkObjectImpl}, {IID_IZEBLINKOBJECTDATA, kZEBLinkObjectDataImpl}}},
+      {kUtilsBoss, false, {{IID_IZEBLINKUTILS, kZEBLinkUtilsImpl}}},
+      // The replace command's lists and link resource are host data parts.
+      {kReplaceZEBLinkObjectCmdBoss, false,
+       {{IID_ICOMMAND, kReplaceZEBLinkObjectCmdImpl},
+        {IID_IZEBEXISTINGUIDLISTDATA, kUIDListDataImpl},
+        {IID_IZEBNEWUIDLISTDATA, kSecondUIDListDataImpl},
+        {IID_IUIDDATA, kUIDDataImpl}}},
+      // ---- end of linked resources ----
+
       // ---- Scripting ----
       {kUtilsBoss, false, {{IID_IZEBSCRIPTUTILS, kZEBScriptUtilsImpl}}},
       {kZEBScriptProviderBoss, false, {{IID_ISCRIPTPROVIDER, kZEBScriptProviderImpl}}, {kScriptProviderService}},
