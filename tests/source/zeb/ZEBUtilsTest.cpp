@@ -256,7 +256,9 @@ TEST_F(ZEBUtilsTest, AssetNamesTakeTheLeafsExtensionOnly) {
     const char16_t* expected;
   } rows[] = {{u"/pics/a.png", 1, u"asset1.png"},      {u"/pics/README", 2, u"asset2"},
               {u"/pics/a.tar.gz", 3, u"asset3.gz"},    {u"/my.dir/file", 4, u"asset4"},
-              {u"/pics/odd.x\\y", 5, u"asset5"},       {u"/pics/trail.", 6, u"asset6."}};
+              {u"/pics/odd.x\\y", 5, u"asset5"},       {u"/pics/trail.", 6, u"asset6."},
+              {u"/pics/line.x\ny", 7, u"asset7"},      {u"/pics/bell.\x07", 8, u"asset8"},
+              {u"/pics/del.x\x7F", 9, u"asset9"},      {u"/pics/ok.\u00E9t\u00E9", 10, u"asset10.\u00E9t\u00E9"}};
   for (const auto& row : rows) {
     EXPECT_EQ(AssetName(row.number, FVFile(WideString(row.file))), WideString(row.expected))
         << WideString(row.file).ToUTF8();
