@@ -145,12 +145,12 @@ HostError ZEBScriptUtils::ExpandJobBag(IJobBag* jobBag, const FVFile& folder, in
 
 // ---- Resources ----
 
-// The stand-in host has no undo: the command sequence cannot be taken back,
-// so a failed import keeps what it brought in before it failed.
+// The import is one step the user can undo; a failed import keeps what it
+// brought in before it failed, as one step too.
 HostError ZEBScriptUtils::LoadDocumentResourceFile(IDataBase* db, const FVFile& file, int32_t updateLinks) {
   QPtr<IQzStream> stream(StreamUtil::CreateFileStreamRead(file, kReadMode, kUnknownCode, kUnknownCode));
   if (!stream) return kZEBCannotReadResourceFileError;
-  CommandSequence* sequence = CmdUtils::BeginCommandSequence();
+  CommandSequence* sequence = CmdUtils::BeginCommandSequence(db);
   sequence->SetName(WideString(u"kLoadDocumentResourceFile"));
   QPtr<IDOMElement> root(db ? static_cast<IDOMElement*>(db->Instantiate(db->GetRootUID(), IID_IDOMELEMENT)) : nullptr);
   QPtr<IJobBagPrefs> prefs(GetExecutionContextSession(), IID_IJOBBAGPREFS);

@@ -24,9 +24,6 @@ constexpr PluginID kPluginID = 0x43;
 struct Expected {
   const char* name;
   bool persistent;
-  // Not built yet (the link objects and their utilities): checked only
-  // once registered.
-  bool pending = false;
 };
 
 // All 33, by identifier.
@@ -34,15 +31,15 @@ const std::map<ImplementationID, Expected>& Table() {
   static const std::map<ImplementationID, Expected> table = {
       {kZEBExportPolicyImpl, {"ZEBExportPolicy", false}},
       {kZEBScriptUtilsImpl, {"ZEBScriptUtils", false}},
-      {kReplaceZEBLinkObjectCmdImpl, {"ReplaceZEBLinkObjectCmd", false, true}},
+      {kReplaceZEBLinkObjectCmdImpl, {"ReplaceZEBLinkObjectCmd", false}},
       {kZEBUtilsImpl, {"ZEBUtils", false}},
       {kZEBResTargetImportPolicyImpl, {"ZEBResTargetImportPolicy", false}},
       {kZEBResourceImportPolicyImpl, {"ZEBResourceImportPolicy", false}},
       {kZEBExportStreamImpl, {"ZEBExportStream", false}},
       {kZEBImportStreamImpl, {"ZEBImportStream", false}},
-      {kZEBLinkObjectDataImpl, {"ZEBLinkObjectData", true, true}},
-      {kZEBLinkObjectImpl, {"ZEBLinkObject", true, true}},
-      {kZEBLinkUtilsImpl, {"ZEBLinkUtils", false, true}},
+      {kZEBLinkObjectDataImpl, {"ZEBLinkObjectData", true}},
+      {kZEBLinkObjectImpl, {"ZEBLinkObject", true}},
+      {kZEBLinkUtilsImpl, {"ZEBLinkUtils", false}},
       {kZEBJobBagCacheManagerImpl, {"ZEBJobBagCacheManager", false}},
       {kZEBPackageUtilsImpl, {"ZEBPackageUtils", false}},
       {kZEBCharacterStylesResTypeImpl, {"ZEBCharacterStylesResType", false}},
@@ -99,12 +96,11 @@ TEST_F(RegistrationTableTest, TheModuleRegistersTheTableOfImplementations) {
   }
   std::string missing;
   for (const auto& [id, expected] : Table()) {
-    if (!seen.count(id) && !expected.pending) missing += std::string(" ") + expected.name;
+    if (!seen.count(id)) missing += std::string(" ") + expected.name;
   }
   EXPECT_EQ(missing, "") << "not registered";
-  if (seen.size() == Table().size()) {
-    EXPECT_EQ(registeredPersistent, 4u);
-  }
+  EXPECT_EQ(records.size(), 33u);
+  EXPECT_EQ(registeredPersistent, 4u);
   EXPECT_TRUE(host::AssertLog::Records().empty());
   EXPECT_TRUE(module->Stop());
 }

@@ -252,6 +252,10 @@ TEST_F(ZEBScriptProviderTest, AResourceFileComesIntoTheTargetsDocument) {
   EXPECT_NE(target.Find(u"CharacterStyle/Quote"), kInvalidUID);
   EXPECT_EQ(host::GetCommandControls().endedSequences,
             std::vector<WideString>{WideString(u"kLoadDocumentResourceFile")});
+  // The import is one step of the document's undo history.
+  EXPECT_EQ(host::CommandProcessor::UndoName(target.DataBase()), "kLoadDocumentResourceFile");
+  ASSERT_TRUE(host::CommandProcessor::Undo(target.DataBase()));
+  EXPECT_EQ(target.Find(u"Color/Sea"), kInvalidUID);
 
   ScriptRequest missing;
   missing.SetParameter(zeb::kResourceFileParameter, Text(dir() / "none.fvrs"));
