@@ -245,6 +245,54 @@ std::optional<fs::path> UnkeepableName(const fs::path& folder) {
   return std::nullopt;
 }
 
+// The first path at or below `folder` this user cannot read, as the pack
+// walks it: a file not readable, a folder not listable. What the pack
+// passes over (links leading nowhere, devices) is passed over here too.
+std::optional<fs::path> UnreadableBelow(const fs::path& folder) {
+  if (access(folder.c_str(), R_OK | X_OK) != 0) return folder;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code status_error;
+    const fs::file_status status = it->status(status_error);
+    if (!fs::is_directory(status) && !fs::is_regular_file(status)) continue;
+    const int needed = fs::is_directory(status) ? R_OK | X_OK : R_OK;
+    if (access(it->path().c_str(), needed) != 0) return it->path();
+  }
+  return std::nullopt;
+}
+
+// `path`, or the nearest folder above it that exists, when this user
+// cannot make or replace files in it.
+std::optional<fs::path> UnwritableAt(fs::path path) {
+  while (!Exists(path) && path.has_relative_path()) path = path.parent_path();
+  if (access(path.c_str(), W_OK | X_OK) != 0) return path;
+  return std::nullopt;
+}
+
+// The folder the package library keeps its scratch files in.
+fs::path TemporaryFolder() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  return tmpdir != nullptr && *tmpdir != '\0' ? fs::path(tmpdir) : fs::path("/tmp");
+}
+
+// Which file or folder a failed read or write met, when the user's rights
+// explain it.
+std::string RightsCircumstances(const Command& command) {
+  const bool packing = command.method == kPackMethod;
+  if (packing) {
+    if (std::optional<fs::path> path = UnreadableBelow(command.first)) return path->string() + " cannot be read";
+  } else if (access(command.first.c_str(), R_OK) != 0) {
+    return command.first.string() + " cannot be read";
+  }
+  if (std::optional<fs::path> path = UnwritableAt(packing ? command.second.parent_path() : command.second)) {
+    return path->string() + " cannot be written";
+  }
+  if (const fs::path temporary = TemporaryFolder(); access(temporary.c_str(), W_OK | X_OK) != 0) {
+    return "the temporary folder " + temporary.string() + " cannot be written";
+  }
+  return "";
+}
+
 // What the arguments tell of a failure, beside the code.
 std::string Circumstances(const Command& command, HostError code, const host::ScriptRequest& request) {
   if (code == kScriptErrorBadParameter && command.method == kPackMethod &&
@@ -263,6 +311,10 @@ std::string Circumstances(const Command& command, HostError code, const host::Sc
   }
   if (command.method == kUnpackMethod && Exists(command.second) && !IsFolder(command.second)) {
     return command.second.string() + " is not a folder";
+  }
+  if ((command.method == kPackMethod || command.method == kUnpackMethod) &&
+      (code == kUCFErrorFailed || code == kUCFErrorIO)) {
+    return RightsCircumstances(command);
   }
   return "";
 }
