@@ -11,8 +11,8 @@
 // Paths are made absolute here, as a script's file values are. One line is
 // printed per file the work reads or writes, then a summary (--quiet prints
 // nothing but errors). Exit status: 0 done, 1 the plug-in (or loading it)
-// failed, with the error's name, number and reason on standard error, 2 the
-// arguments were not understood. --help prints the usage on standard output.
+// failed, with the error's name, number and reason on standard error (or
+// what it printed could not be written), 2 the arguments were not understood. --help prints the usage on standard output.
 #include <unistd.h>
 
 #include <cstdio>
@@ -452,11 +452,19 @@ int Run(const Command& command) {
   return RunPackOrUnpack(command, request);
 }
 
+// What was printed must have reached its reader: a listing lost to a full
+// disk fails the run, though the work itself is done.
+int CheckedOutput(int status) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  std::fprintf(stderr, "zeb: standard output could not be written\n");
+  return status == 0 ? kExitFailed : status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Command command;
-  if (std::optional<int> status = Parse(argc, argv, command)) return *status;
+  if (std::optional<int> status = Parse(argc, argv, command)) return CheckedOutput(*status);
 
   if (!host::StartSession()) {
     std::fprintf(stderr, "zeb: the host session could not be started\n");
@@ -480,5 +488,5 @@ int main(int argc, char** argv) {
   // package library's process-wide objects live in the module's statics.
   static host::PlugInModule* const kept = module.release();
   static_cast<void>(kept);
-  return status;
+  return CheckedOutput(status);
 }

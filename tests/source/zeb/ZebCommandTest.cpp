@@ -176,6 +176,21 @@ TEST_F(ZebCommandTest, EachFailureHasItsExitStatusAndSaysWhatWentWrong) {
   EXPECT_EQ(help.out.rfind("Usage: zeb [--quiet] [--module PATH] COMMAND\n", 0), 0u) << help.out;
 }
 
+// A listing that could not be printed is a failure, though the work is done.
+TEST_F(ZebCommandTest, OutputThatCannotBeWrittenFailsTheRun) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  testsupport::WriteFile(dir() / "folder" / "a.txt", "a");
+  const std::string zeb = Quote(ZEB_COMMAND_PATH);
+  for (const std::string args : {"pack folder into x.ucf", "--help"}) {
+    const Outcome outcome = Shell(zeb + " " + args + " >/dev/full");
+    EXPECT_EQ(outcome.status, 1) << args << "\n" << outcome.err;
+    EXPECT_NE(outcome.err.find("zeb: standard output could not be written"), std::string::npos)
+        << args << "\n" << outcome.err;
+  }
+  EXPECT_TRUE(fs::exists(dir() / "x.ucf"));
+  EXPECT_EQ(Shell(zeb + " -q pack folder into y.ucf >/dev/full").status, 0) << "nothing to print, nothing lost";
+}
+
 // What the user cannot read or write is named, beside the code: as root
 // the test runs zeb as nobody, whom the owner's rights do bind.
 TEST_F(ZebCommandTest, WhatCannotBeReadOrWrittenIsNamed) {
