@@ -145,7 +145,7 @@ std::string ModulePath(const Command& command) {
   std::error_code error;
   const fs::path self = fs::read_symlink("/proc/self/exe", error);
   if (!error) {
-    const fs::path installed = self.parent_path().parent_path() / "lib" / "jobbags" / "libzeb.so";
+    const fs::path installed = self.parent_path() / ZEB_INSTALLED_MODULE_FOLDER / "libzeb.so";
     if (fs::exists(installed, error)) return installed.string();
   }
   return ZEB_BUILD_MODULE_PATH;
