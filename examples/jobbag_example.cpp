@@ -90,10 +90,31 @@ const char* ResultWords(Result result) {
   }
 }
 
+// `text` with control characters written as escapes ("\n", "\x01"), so that
+// a name holding a line break still prints as one line.
+std::string Shown(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c != 0x7F) {
+      out += static_cast<char>(c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", c);
+      out += escape;
+    }
+  }
+  return out;
+}
+std::string Shown(const fs::path& path) { return Shown(path.string()); }
+
 // Stops the run: "jobbag_example: <step> <file>: <reason>".
 [[noreturn]] void Fail(const std::string& what, const std::string& reason) {
   std::fflush(stdout);
-  std::fprintf(stderr, "jobbag_example: %s: %s\n", what.c_str(), reason.c_str());
+  std::fprintf(stderr, "jobbag_example: %s: %s\n", Shown(what).c_str(), Shown(reason).c_str());
   std::exit(1);
 }
 
@@ -196,7 +217,7 @@ void Walk(const fs::path& folder, const std::string& prefix, std::vector<SourceI
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     entries.push_back(*it);
   }
-  if (error) Fail("reading the folder " + folder.string(), error.message());
+  if (error) Fail("1. reading the folder " + folder.string(), error.message());
   std::sort(entries.begin(), entries.end(),
             [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path() < b.path(); });
   if (entries.empty() && !prefix.empty()) {
@@ -206,7 +227,7 @@ void Walk(const fs::path& folder, const std::string& prefix, std::vector<SourceI
   for (const fs::directory_entry& entry : entries) {
     const std::string relative = prefix + entry.path().filename().string();
     const fs::file_type type = entry.symlink_status(error).type();
-    if (error) Fail("looking at " + entry.path().string(), error.message());
+    if (error) Fail("1. looking at " + entry.path().string(), error.message());
     if (type == fs::file_type::directory) {
       Walk(entry.path(), relative + "/", out);
     } else if (type == fs::file_type::regular) {
@@ -277,7 +298,7 @@ uintmax_t CopyFile(const SourceItem& file, zeblib::OutputStream& stream, const s
 
 // Step 1: a new job bag folder whose assets are the source's files, under "assets/".
 fs::path Export(const fs::path& source, const fs::path& folder) {
-  std::printf("\n1. Export the files of %s as a job bag folder\n", source.c_str());
+  std::printf("\n1. Export the files of %s as a job bag folder\n", Shown(source).c_str());
   std::vector<SourceItem> items;
   Walk(source, "", items);
   SmartPtr<zeblib::JobBagExporter> exporter = zeblib::JobBagExporter::Create();
@@ -294,7 +315,7 @@ fs::path Export(const fs::path& source, const fs::path& folder) {
   uintmax_t bytes = 0;
   for (const SourceItem& item : items) {
     if (!item.skipped.empty()) {
-      std::printf("   skipped %s: %s\n", item.relative.c_str(), item.skipped.c_str());
+      std::printf("   skipped %s: %s\n", Shown(item.relative).c_str(), item.skipped.c_str());
       ++skipped;
       continue;
     }
@@ -316,10 +337,10 @@ fs::path Export(const fs::path& source, const fs::path& folder) {
     bytes += CopyFile(item, *stream, entry, block);
     stream.Reset();  // finishes the entry
     ++copied;
-    std::printf("   %s -> %s\n", Column(item.relative).c_str(), (folder / entry).c_str());
+    std::printf("   %s -> %s\n", Column(Shown(item.relative)).c_str(), Shown(folder / entry).c_str());
   }
   Run("1. writing the manifest into " + folder.string(), [&] { return exporter->End(true); });
-  std::printf("   %s -> %s\n", Column("(the manifest)").c_str(), (folder / "Manifest.fvjb").c_str());
+  std::printf("   %s -> %s\n", Column("(the manifest)").c_str(), Shown(folder / "Manifest.fvjb").c_str());
   std::printf("   copied %d file%s (%ju bytes), skipped %d\n", copied, copied == 1 ? "" : "s", bytes, skipped);
   return folder;
 }
@@ -355,15 +376,15 @@ void PrintPackage(const std::string& step, const fs::path& file) {
   ListEntries(*package, TqPath(), entries);
   std::error_code error;
   const uintmax_t size = fs::file_size(file, error);
-  std::printf("   %s (%s, %ju bytes) holds:\n", file.c_str(), package->IsUcf() ? "one UCF file" : "a folder",
+  std::printf("   %s (%s, %ju bytes) holds:\n", Shown(file).c_str(), package->IsUcf() ? "one UCF file" : "a folder",
               error ? uintmax_t{0} : size);
-  for (const std::string& entry : entries) std::printf("     %s\n", entry.c_str());
+  for (const std::string& entry : entries) std::printf("     %s\n", Shown(entry).c_str());
   std::printf("   its assets:\n");
   for (uint32_t i = 0; i < bag->GetAssetCount(); ++i) {
     TqString id;
     TqString asset;
     if (!bag->GetAsset(i, &id, &asset, nullptr)) continue;
-    std::printf("     %-10s %s\n", Text(id).c_str(), Text(asset).c_str());
+    std::printf("     %-10s %s\n", Shown(Text(id)).c_str(), Shown(Text(asset)).c_str());
   }
 }
 
@@ -387,7 +408,7 @@ fs::path SourceArgument(int argc, char** argv) {
     std::exit(0);
   }
   if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-    if (argc == 2) std::fprintf(stderr, "jobbag_example: unknown option: %s\n", argv[1]);
+    if (argc == 2) std::fprintf(stderr, "jobbag_example: unknown option: %s\n", Shown(std::string(argv[1])).c_str());
     std::fputs(kUsage, stderr);
     std::exit(2);
   }
@@ -395,15 +416,16 @@ fs::path SourceArgument(int argc, char** argv) {
   std::error_code error;
   const fs::file_status status = fs::status(argv[1], error);
   if (status.type() == fs::file_type::not_found) {
-    std::fprintf(stderr, "jobbag_example: no such folder: %s\n", argv[1]);
+    std::fprintf(stderr, "jobbag_example: no such folder: %s\n", Shown(std::string(argv[1])).c_str());
     std::exit(2);
   }
   if (error && status.type() == fs::file_type::none) {
-    std::fprintf(stderr, "jobbag_example: cannot look at %s: %s\n", argv[1], error.message().c_str());
+    std::fprintf(stderr, "jobbag_example: cannot look at %s: %s\n", Shown(std::string(argv[1])).c_str(),
+                 error.message().c_str());
     std::exit(2);
   }
   if (status.type() != fs::file_type::directory) {
-    std::fprintf(stderr, "jobbag_example: not a folder: %s\n", argv[1]);
+    std::fprintf(stderr, "jobbag_example: not a folder: %s\n", Shown(std::string(argv[1])).c_str());
     std::exit(2);
   }
   return fs::absolute(argv[1]);
@@ -420,7 +442,7 @@ int main(int argc, char** argv) {
   // The cache of open job bags lives in the user's application-data folder;
   // this run keeps its own, so that it leaves the user's cache alone.
   setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
-  std::printf("Working in %s\n", work.c_str());
+  std::printf("Working in %s\n", Shown(work).c_str());
 
   const fs::path source = given.empty() ? WriteSample(work / "sample") : given;
   const fs::path exported = Export(source, work / "exported");
@@ -444,16 +466,16 @@ int main(int argc, char** argv) {
   });
   if (!edited) Fail("3. opening the exploded copy in " + edit.string(), "it does not read as a job bag");
   for (const std::string& file : FilesBelow(edit)) {
-    std::printf("   %s -> %s\n", Column(file).c_str(), (edit / file).c_str());
+    std::printf("   %s -> %s\n", Column(Shown(file)).c_str(), Shown(edit / file).c_str());
   }
-  std::printf("   the cache of open job bags now pairs %s with %s\n", ucf.c_str(), edit.c_str());
+  std::printf("   the cache of open job bags now pairs %s with %s\n", Shown(ucf).c_str(), Shown(edit).c_str());
 
   std::printf("\n4. Edit: add an asset that lives outside the job bag\n");
   const fs::path outside = work / "elsewhere" / "credits.txt";
   WriteText(outside, "Photos: the example's own.\n");
   Run("4. adding the outside asset " + outside.string(),
       [&] { return edited->AddAsset("credits", TqString(URIOf(outside).ToString()), false, TqString(), nullptr); });
-  std::printf("   asset \"credits\" -> %s (outside the job bag)\n", URIOf(outside).ToString().c_str());
+  std::printf("   asset \"credits\" -> %s (outside the job bag)\n", Shown(URIOf(outside).ToString()).c_str());
 
   std::printf("\n5. Package the edited copy again, collecting outside assets, and forget the copy\n");
   zeblib::PackageOptions againOptions = packOptions;
@@ -467,6 +489,6 @@ int main(int argc, char** argv) {
   std::printf("   the edit folder %s\n", fs::exists(edit) ? "is still there" : "was deleted, and the cache forgot it");
 
   JobBagCacheManager::DestroyInstance();
-  std::printf("\nDone. Everything is in %s\n", work.c_str());
+  std::printf("\nDone. Everything is in %s\n", Shown(work).c_str());
   return 0;
 }

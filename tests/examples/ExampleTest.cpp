@@ -244,6 +244,24 @@ TEST_F(ExampleTest, NamesThatDifferOnlyInCaseStopTheRun) {
   }
 }
 
+// A name holding a line break is refused by the job bag; what the run
+// prints of it, skipped or refused, stays one line a name.
+TEST_F(ExampleTest, NamesWithControlCharactersPrintOnOneLine) {
+  const fs::path source = dir() / "src\tfolder";
+  WriteFile(source / "a.txt", "a");
+  fs::create_symlink("a.txt", source / "b\nlink");
+  WriteFile(source / "new\nline.txt", "n");
+  ExampleRun run = Run(Quote(source), dir() / "tmp");
+  EXPECT_EQ(run.status, 1) << run.out;
+  const std::string shown = (dir() / "src\\tfolder").string();
+  EXPECT_NE(run.out.find("\n1. Export the files of " + shown + " as a job bag folder\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\n   skipped b\\nlink: a symbolic link\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "jobbag_example: 1. adding " + shown +
+                         "/new\\nline.txt: the job bag cannot hold the name assets/new\\nline.txt "
+                         "[kResultInvalidArgument]\n");
+}
+
 // A file that cannot be read stops the run with its name and the system's
 // reason; it is never packaged empty.
 TEST_F(ExampleTest, AnUnreadableFileStopsTheRunWithTheReason) {
