@@ -312,6 +312,9 @@ std::string Circumstances(const Command& command, HostError code, const host::Sc
   if (command.method == kUnpackMethod && Exists(command.second) && !IsFolder(command.second)) {
     return command.second.string() + " is not a folder";
   }
+  if (command.method == kPackMethod && !IsFolder(command.second.parent_path())) {
+    return "the folder " + command.second.parent_path().string() + " does not exist";
+  }
   if ((command.method == kPackMethod || command.method == kUnpackMethod) &&
       (code == kUCFErrorFailed || code == kUCFErrorIO)) {
     return RightsCircumstances(command);
