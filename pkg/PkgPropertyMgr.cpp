@@ -254,20 +254,23 @@ const PkgPropertyMgr::Value* PkgPropertyMgr::KeyValues::Find(uint32_t key) const
   return nullptr;
 }
 
-std::string PkgPropertyMgr::Lookup(const Store& store, const std::string& path, uint32_t key,
-                                   bool* dirty) {
+const PkgPropertyMgr::Value* PkgPropertyMgr::Find(const Store& store, const std::string& path,
+                                                  uint32_t key) {
   auto by_path = store.find(path);
-  if (by_path == store.end()) return std::string();
-  const Value* value = by_path->second.Find(key);
-  if (value == nullptr) return std::string();
-  if (dirty != nullptr) *dirty = value->dirty;
-  return value->text;
+  return by_path == store.end() ? nullptr : by_path->second.Find(key);
 }
 
 std::string PkgPropertyMgr::GetZipProperty(const std::string& path, uint32_t key,
                                            bool* dirty) {
   CheckZipKey(path, key);
-  return Lookup(live_, path, key, dirty);
+  if (const Value* value = Find(live_, path, key)) {
+    if (dirty != nullptr) *dirty = value->dirty;
+    return value->text;
+  }
+  std::string text;
+  if (!package_->FindRecordProperty(path, key, &text)) return std::string();
+  if (dirty != nullptr) *dirty = false;  // as loaded
+  return text;
 }
 
 void PkgPropertyMgr::SetZipProperty(const std::string& path, uint32_t key,
@@ -280,7 +283,10 @@ std::string PkgPropertyMgr::GetXmlProperty(const std::string& path, uint32_t key
   if (Parser() == nullptr) ThrowPackageError(kErrUnsupportedOperation);
   CheckXmlKey(path, key);
   if (!loaded_) Load();
-  return Lookup(live_, path, key, dirty);
+  const Value* value = Find(live_, path, key);
+  if (value == nullptr) return std::string();
+  if (dirty != nullptr) *dirty = value->dirty;
+  return value->text;
 }
 
 void PkgPropertyMgr::SetXmlProperty(const std::string& path, uint32_t key,

@@ -2,7 +2,9 @@
 //
 // Zip-level keys mirror fields of the ZIP records (DOS date and time, the
 // "ZPIT" type and creator, the archive comment): the record layer fills them
-// while the package loads and writes them back with the records. XML-kept
+// while the package loads and writes them back with the records. The date
+// and time of an entry nobody set stay in its record; the package answers
+// for them (BasePackage::FindRecordProperty). XML-kept
 // keys live in the entry "META-INF/pkgproperties.xml", read on first use
 // through the package's IXMLParser and rewritten when an update commits.
 // Paths are "/" for the package and entry names for entries.
@@ -73,8 +75,6 @@ class PkgPropertyMgr : public IPkgZipProperties {
 
   void Load();
   void Save();
-  // Room for the properties of that many entries.
-  void Reserve(size_t paths) { live_.reserve(paths); }
 
   bool IsLoaded() const { return loaded_; }
 
@@ -104,8 +104,7 @@ class PkgPropertyMgr : public IPkgZipProperties {
   using Store = std::unordered_map<std::string, KeyValues>;
   class MyEventHandler;
 
-  static std::string Lookup(const Store& store, const std::string& path, uint32_t key,
-                            bool* dirty);
+  static const Value* Find(const Store& store, const std::string& path, uint32_t key);
   IXMLParser* Parser() const;
 
   BasePackage* package_;

@@ -128,10 +128,13 @@ void ZpCentralDir::ReadEntries(IPkgFSFile& file, IPkgZipProperties& props) {
   for (uint64_t i = 0; i < declared_count_; ++i) {
     auto entry = std::make_shared<ZpCentralDirEntry>();
     entry->Read(file, props);
-    const ZpCentralDirHeader& h = entry->Header();
-    props.SetZipProperty(entry->GetName(), PkgPropDosDate, hex.UInt16ToHex(h.mod_date), true);
-    props.SetZipProperty(entry->GetName(), PkgPropDosTime, hex.UInt16ToHex(h.mod_time), true);
-    Index(entry->GetName(), entries_.size());
+    if (!Index(entry->GetName(), entries_.size())) {
+      // Lookups find a name's first record, but its properties have always
+      // been those of its last.
+      const ZpCentralDirHeader& h = entry->Header();
+      props.SetZipProperty(entry->GetName(), PkgPropDosDate, hex.UInt16ToHex(h.mod_date), true);
+      props.SetZipProperty(entry->GetName(), PkgPropDosTime, hex.UInt16ToHex(h.mod_time), true);
+    }
     entries_.push_back(std::move(entry));
   }
   directory_end_ = file.CanSeek() ? static_cast<uint64_t>(file.Tell()) : 0;
@@ -176,9 +179,11 @@ void ZpCentralDir::AddEntry(std::shared_ptr<ZpCentralDirEntry> entry) {
   entries_.push_back(std::move(entry));
 }
 
-void ZpCentralDir::Index(const std::string& name, size_t slot) const {
-  if (index_stale_) return;
-  if (!index_.emplace(name, slot).second) duplicates_ = true;
+bool ZpCentralDir::Index(const std::string& name, size_t slot) const {
+  if (index_stale_) return true;
+  if (index_.emplace(name, slot).second) return true;
+  duplicates_ = true;
+  return false;
 }
 
 void ZpCentralDir::RebuildIndex() const {

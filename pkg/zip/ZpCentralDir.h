@@ -43,10 +43,12 @@ class ZpCentralDir {
   // 0xFFFF or its size or offset 0xFFFFFFFF. Codes kErrZip64LocatorRead to
   // kErrBadZip64EcdSignature.
   void ReadZip64EndRecord(IPkgFSFile& file);
-  // Reads the records; the date and time of each become properties 0 and 1
-  // of its name, as loaded. Codes kErrTooManyCdEntries (count beyond what
-  // the file can hold), kErrCdhShortRead to kErrCommentRead (short reads),
-  // kErrBadCdhSignature, kErrBadArgument (an entry named "/").
+  // Reads the records. The date and time of a record stay in it; those of a
+  // later record of a name already read become properties 0 and 1 of the
+  // name, as loaded, since they are what that name's properties give.
+  // Codes kErrTooManyCdEntries (count beyond what the file can hold),
+  // kErrCdhShortRead to kErrCommentRead (short reads), kErrBadCdhSignature,
+  // kErrBadArgument (an entry named "/").
   void ReadEntries(IPkgFSFile& file, IPkgZipProperties& props);
   // After ReadEntries, on a file that can seek: kErrCdhShortRead for
   // entries that overlap anything or leave the file. Each record gets its
@@ -90,7 +92,8 @@ class ZpCentralDir {
   void TakeEndRecordAt(IPkgFSFile& file, uint64_t at, IPkgZipProperties& props);
   void RebuildIndex() const;
   void Compact() const;
-  void Index(const std::string& name, size_t slot) const;
+  // False when the name already had a record.
+  bool Index(const std::string& name, size_t slot) const;
 
   ZpEndCentralDir end_;
   ZpZip64EndCentralDir zip64_end_;

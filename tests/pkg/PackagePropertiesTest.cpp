@@ -11,6 +11,7 @@
 #include "pkg/zip/ZipPackageFactory.h"
 #include "tests/pkg/ExpatXMLParser.h"
 #include "tests/pkg/PackageTestSupport.h"
+#include "tests/pkg/ZipTestSupport.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -156,6 +157,53 @@ TEST_F(PackagePropertiesTest, ZipLevelKeysTravelInTheRecords) {
   auto file = package->GetFile("t", true);
   EXPECT_EQ(file->GetProperty(pkg::PkgPropDosDate), "215A");
   EXPECT_EQ(file->GetProperty(pkg::PkgPropTypeCreator), "54455854434F4445");
+}
+
+// The date and time an archive gives a name stay with the name: through a
+// rewrite of its data, its removal and a new entry of that name, and an
+// aborted update; of two records of one name, the last one's count.
+TEST_F(PackagePropertiesTest, ArchiveDatesStayWithTheirNames) {
+  const std::string path = Path("dates.ucf");
+  std::vector<pkgtest::ArchiveEntry> archive(4);
+  archive[0].name = "a";
+  archive[0].dos_stamp = 0x5A21B36D;
+  archive[1].name = "b";
+  archive[1].dos_stamp = 0x5A220000;
+  archive[2].name = "dup";
+  archive[2].dos_stamp = 0x5A230001;
+  archive[3].name = "dup";
+  archive[3].dos_stamp = 0x5A240002;
+  for (auto& e : archive) e.data = e.name;
+  pkgtest::WriteArchive(path, archive);
+
+  auto date_of = [](pkg::IPackage& package, const std::string& name) {
+    auto file = package.GetFile(name, true);
+    return file->GetProperty(pkg::PkgPropDosDate) + "/" + file->GetProperty(pkg::PkgPropDosTime);
+  };
+  {
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite);
+    EXPECT_EQ(date_of(*package, "a"), "215A/6DB3");
+    EXPECT_EQ(date_of(*package, "dup"), "245A/0200");
+    package->GetFile("b", true)->Remove();
+    package->BeginUpdate();
+    WriteEntry(*package, "a", "new data");
+    WriteEntry(*package, "b", "a new b");
+    WriteEntry(*package, "c", "c");
+    package->CommitUpdate();
+    EXPECT_EQ(date_of(*package, "b"), "225A/0000");
+
+    package->BeginUpdate();
+    WriteEntry(*package, "d", "written, then aborted");
+    EXPECT_EQ(package->GetFile("d", true)->GetProperty(pkg::PkgPropDosDate).size(), 4u);
+    package->AbortUpdate();
+    EXPECT_EQ(package->GetFile("d", false)->GetProperty(pkg::PkgPropDosDate), "");
+  }
+  auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+  EXPECT_EQ(ReadEntry(*package, "a"), "new data");
+  EXPECT_EQ(date_of(*package, "a"), "215A/6DB3");
+  EXPECT_EQ(date_of(*package, "b"), "225A/0000");
+  EXPECT_EQ(date_of(*package, "dup"), "245A/0200");
+  EXPECT_EQ(package->GetFile("c", true)->GetProperty(pkg::PkgPropDosDate).size(), 4u);
 }
 
 TEST_F(PackagePropertiesTest, NeverReadPropertiesSurviveAnUnrelatedCommit) {
