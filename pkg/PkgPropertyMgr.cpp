@@ -298,7 +298,19 @@ void PkgPropertyMgr::SetXmlProperty(const std::string& path, uint32_t key,
     ThrowPackageError(kErrBadArgument);
   }
   if (!loaded_ && !loading) Load();
+  if (loading && forgotten_.count(path) != 0) return;
   live_[path][key] = Value{true, text};
+}
+
+void PkgPropertyMgr::ForgetXmlProperties(const std::string& path) {
+  if (!loaded_) forgotten_.insert(path);
+  auto by_path = live_.find(path);
+  if (by_path == live_.end()) return;
+  KeyValues kept;
+  for (const auto& [key, value] : by_path->second) {
+    if (!IsXmlKey(key)) kept[key] = value;
+  }
+  by_path->second = std::move(kept);
 }
 
 uint32_t PkgPropertyMgr::CountXmlProperties() const {
@@ -316,11 +328,13 @@ void PkgPropertyMgr::BeginUpdate() {
   snapshot_ = live_;
   snapshot_taken_ = true;
   loaded_at_snapshot_ = loaded_;
+  forgotten_at_snapshot_ = forgotten_;
 }
 
 void PkgPropertyMgr::CommitUpdate() {
   snapshot_.clear();
   snapshot_taken_ = false;
+  forgotten_at_snapshot_.clear();
 }
 
 void PkgPropertyMgr::AbortUpdate() {
@@ -331,6 +345,8 @@ void PkgPropertyMgr::AbortUpdate() {
   snapshot_taken_ = false;
   // Values loaded during the update went with the live store: read again.
   loaded_ = loaded_at_snapshot_;
+  forgotten_ = std::move(forgotten_at_snapshot_);
+  forgotten_at_snapshot_.clear();
 }
 
 bool PkgPropertyMgr::HasDirtyZipProperties() const {
@@ -371,6 +387,7 @@ void PkgPropertyMgr::Load() {
   stream->Close();
   if (handler.valid()) {
     loaded_ = true;
+    forgotten_.clear();
   } else {
     live_ = std::move(before);
   }

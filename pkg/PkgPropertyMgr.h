@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 #include <string>
@@ -61,6 +62,11 @@ class PkgPropertyMgr : public IPkgZipProperties {
                       bool loading);
 
   uint32_t CountXmlProperties() const;
+
+  // The entry at `path` is gone: its XML-kept values go with it, also those
+  // of a document not read yet, so that no new entry of that name inherits
+  // them. An aborted update gives them back.
+  void ForgetXmlProperties(const std::string& path);
 
   // Update cycle: the snapshot taken when an update begins, written (Save)
   // at commit and restored at abort.
@@ -113,6 +119,9 @@ class PkgPropertyMgr : public IPkgZipProperties {
   bool loaded_at_snapshot_ = false;
   Store live_;
   Store snapshot_;
+  // Paths whose values in the unread document are not to be loaded.
+  std::unordered_set<std::string> forgotten_;
+  std::unordered_set<std::string> forgotten_at_snapshot_;
 };
 
 }  // namespace pkg

@@ -225,6 +225,70 @@ TEST_F(PackagePropertiesTest, NeverReadPropertiesSurviveAnUnrelatedCommit) {
   EXPECT_EQ(ReadEntry(*package, "b"), "unrelated");
 }
 
+// A removed entry takes its XML-kept values with it: a new entry of its
+// name starts without them, and the document no longer lists them. An
+// aborted update gives them back with the entry.
+TEST_F(PackagePropertiesTest, RemovedEntriesLeaveNoXmlProperties) {
+  struct Case {
+    const char* name;
+    bool read_first;      // the document was read before the removal
+    bool inside_update;   // removed inside the update rather than before it
+    bool write_again;     // a new entry of the name is written
+    bool abort;           // the update is aborted instead of committed
+  };
+  const Case cases[] = {
+      {"unread", false, true, true, false},
+      {"read", true, true, true, false},
+      {"before-update", false, false, true, false},
+      {"not-written-again", true, true, false, false},
+      {"aborted", false, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Path(std::string(c.name) + ".ucf");
+    {
+      auto package = Create(path, &parser_);
+      WriteEntry(*package, "a", "old a");
+      WriteEntry(*package, "keep", "k");
+      package->GetFile("a", true)->SetProperty(pkg::PkgPropMacType, "OLDT");
+      package->GetFile("keep", true)->SetProperty(pkg::PkgPropMacType, "KEEP");
+      package->CommitUpdate();
+    }
+    {
+      auto package =
+          factory().OpenPackage(path, pkg::kPkgOpenReadWrite, nullptr, nullptr, &parser_);
+      if (c.read_first) {
+        EXPECT_EQ(package->GetFile("a", true)->GetProperty(pkg::PkgPropMacType), "OLDT");
+      }
+      if (!c.inside_update) package->GetFile("a", true)->Remove();
+      package->BeginUpdate();
+      if (c.inside_update) package->GetFile("a", true)->Remove();
+      if (c.write_again) {
+        WriteEntry(*package, "a", "new a");
+        EXPECT_EQ(package->GetFile("a", true)->GetProperty(pkg::PkgPropMacType), "");
+      }
+      if (c.abort) {
+        package->AbortUpdate();
+      } else {
+        package->CommitUpdate();
+      }
+    }
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenRead, nullptr, nullptr, &parser_);
+    EXPECT_EQ(package->GetFile("keep", true)->GetProperty(pkg::PkgPropMacType), "KEEP");
+    if (c.abort) {
+      EXPECT_EQ(ReadEntry(*package, "a"), "old a");
+      EXPECT_EQ(package->GetFile("a", true)->GetProperty(pkg::PkgPropMacType), "OLDT");
+    } else if (c.write_again) {
+      EXPECT_EQ(ReadEntry(*package, "a"), "new a");
+      EXPECT_EQ(package->GetFile("a", true)->GetProperty(pkg::PkgPropMacType), "");
+    } else {
+      EXPECT_EQ(package->GetEntryType("a"), pkg::kPkgEntryNone);
+      EXPECT_EQ(ReadEntry(*package, "META-INF/pkgproperties.xml").find("path=\"a\""),
+                std::string::npos);
+    }
+  }
+}
+
 TEST_F(PackagePropertiesTest, CommitWithoutValuesRemovesTheDocument) {
   const std::string doc = std::string("<?xml version=\"1.0\"?>\n<pkgProperties><package/>"
                                       "<entries></entries></pkgProperties>\n");
