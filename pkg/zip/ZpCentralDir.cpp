@@ -216,8 +216,6 @@ bool ZpCentralDir::RemoveEntry(const std::string& name) {
   if (found == index_.end()) return false;
   std::shared_ptr<ZpCentralDirEntry>& slot = entries_[found->second];
   size_ -= std::min(size_, slot->StoredSize());
-  slot.reset();
-  ++holes_;
   if (duplicates_) {
     // The next record of that name must be found now.
     index_stale_ = true;
@@ -225,6 +223,8 @@ bool ZpCentralDir::RemoveEntry(const std::string& name) {
   } else {
     index_.erase(found);
   }
+  slot.reset();
+  ++holes_;
   return true;
 }
 

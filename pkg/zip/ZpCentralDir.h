@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -112,8 +113,10 @@ class ZpCentralDir {
   mutable size_t holes_ = 0;
 
   // Name to slot of its first record; rebuilt after the slots move, or
-  // after a removal when some name has more than one record.
-  mutable std::unordered_map<std::string, size_t> index_;
+  // after a removal when some name has more than one record. The names are
+  // the records' own: a record's name does not change once it is here, and
+  // its key leaves before it does.
+  mutable std::unordered_map<std::string_view, size_t> index_;
   mutable bool index_stale_ = false;
   mutable bool duplicates_ = false;
 };
