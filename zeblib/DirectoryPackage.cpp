@@ -95,15 +95,23 @@ void DirectoryPackageReader::EnumerateFolder(const TqPath& relative,
                                              Enumerator& enumerator) const {
   TqString folder = (folder_.GetPath() + relative).GetPath(vendra::tqs::kTqPathPlatform);
   std::vector<win::DirectoryEntry> entries;
-  if (folder.IsEmpty() || !win::ListDirectory(vendra::tqs::ToUTF8(folder), entries)) return;
+  if (folder.IsEmpty()) return;
+  if (!win::ListDirectory(vendra::tqs::ToUTF8(folder), entries)) {
+    // A folder that is there but cannot be read is no empty folder.
+    if (CoreFileUtils::GetFileKind(TqFile(folder)) != TqFileKind::kMissing) enumerator.OnLeftOut(relative);
+    return;
+  }
   for (const win::DirectoryEntry& entry : entries) {
     TqPath child = relative;
     child.Append(vendra::tqs::TqPathComponent(vendra::tqs::UTF8ToTqString(entry.name)));
-    // Links are neither followed nor reported: they could lead out of the package.
     if (entry.kind == win::EntryKind::kFolder) {
       EnumerateFolder(child, enumerator);
-    } else if (entry.kind == win::EntryKind::kFile && !IsOwnTemporaryName(entry.name)) {
-      enumerator.OnEntry(child);
+    } else if (entry.kind == win::EntryKind::kFile) {
+      if (!IsOwnTemporaryName(entry.name)) enumerator.OnEntry(child);
+    } else {
+      // A link is not followed (it could lead out of the package), but a
+      // copy without it is not whole.
+      enumerator.OnLeftOut(child);
     }
   }
 }

@@ -3,7 +3,8 @@
 // Entry paths from packages and manifests are outside input, so every path is
 // checked before it reaches the file system: a path that is absolute, or has
 // a ".", ".." or otherwise invalid component, names no entry. The walk of the
-// folder does not follow symbolic links, and reports no link as an entry.
+// folder does not follow symbolic links: it reports each one (and anything
+// else that is neither file nor folder) as left out, not as an entry.
 //
 // The writer lands every change at once: there is nothing to commit and
 // nothing Abort can undo. An entry's modification time is applied when its
@@ -32,7 +33,8 @@ class DirectoryPackageReader : public PackageReader {
   Result Open(const URI& uri) override;
   // Files only, depth first, in listing order; hidden files included, but
   // not the library's own temporary files (".name.zeb-XXXXXX", and the
-  // ".Manifest.fvjb.<pid>.<n>" of earlier versions) that a crash left.
+  // ".Manifest.fvjb.<pid>.<n>" of earlier versions) that a crash left. A
+  // folder that is there but cannot be listed is reported left out.
   void Enumerate(Enumerator& enumerator) const override;
   SmartPtr<InputStream> OpenInputStream(const vendra::tqs::TqPath& path) override;
   // kResultEntryNotFound for a missing file. Type and creator are 0 when the

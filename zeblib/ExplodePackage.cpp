@@ -4,6 +4,7 @@
 #include "zeblib/EntryNames.h"
 #include "zeblib/ExplodeTargets.h"
 #include "zeblib/JobBagImpl.h"
+#include "zeblib/Manifest.h"
 #include "zeblib/PackageUtils.h"
 #include "zeblib/StreamFactories.h"
 #include "zeblib/URI.h"
@@ -232,8 +233,9 @@ Result ExplodePackage(JobBagPackage* package, const TqFile& dest, ExplodeLocatio
   if (result.Failed()) return result;
   // Entries whose names the tree left out are missing from the folder.
   if (package->LeavesEntriesOut()) return kResultFailed;
-  // CopyTo writes the manifest whole or not at all.
-  return exploded->CopyTo(&uri) ? kResultOk : kResultFailed;
+  // Whole or not at all. Written directly, not through CopyTo, which would
+  // open the folder just written as a package and list every file again.
+  return WriteManifestFile(*exploded, manifestFile, true).IsOk() ? kResultOk : kResultFailed;
 }
 
 Result ExplodePackageEntries(JobBagPackage* package, const TqFile& dest, const TqPath& folder, JobBag* jobBag,
@@ -268,6 +270,8 @@ Result CopyPackageEntries(JobBagPackage* source, const TqPath& folder, const TqP
                           PathSetNoCase* used, const TqFile* destFolder) {
   if (!source || !dest) return kResultFailed;
   if (source->GetNameClash().Size() != 0) return kResultInvalidArgument;
+  // Entries the tree left out would be missing from the copy.
+  if (source->LeavesEntriesOut()) return kResultFailed;
   CopyWalk walk{source, skip, dest, used, destFolder, DestinationGuard(destFolder ? *destFolder : TqFile())};
   if (destFolder) {
     destFolder->MakeDirectory(true);

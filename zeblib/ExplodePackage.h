@@ -49,7 +49,8 @@ bool IsManifestOrShadowEntry(JobBagPackage* package, const vendra::tqs::TqPath& 
 // Copies every file entry except `skip` (empty: the default manifest path)
 // into `dest`, recording the copied paths in `used` when given.
 // kResultInvalidArgument for a package holding names that differ only in
-// case, which `dest` could not hold apart. When `dest`
+// case, which `dest` could not hold apart, and kResultFailed, before
+// anything is copied, for one whose tree left entries out. When `dest`
 // writes into a folder, give it as `destFolder`: entries that would land on
 // a link or outside it are then skipped and reported.
 Result CopyPackage(JobBagPackage* source, const vendra::tqs::TqPath& skip, PackageUpdater* dest, PathSetNoCase* used,

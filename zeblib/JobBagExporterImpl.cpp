@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "platform/tqs/CoreFileUtils.h"
 #include "zeblib/Manifest.h"
 #include "zeblib/PackageFactories.h"
 #include "zeblib/PackageUtils.h"
@@ -21,14 +20,6 @@ using vendra::tqs::kTqPathSlash;
 
 bool SameNameNoCase(const TqPath& a, const TqPath& b) {
   return CompareNoCase(a.GetPath(kTqPathSlash), b.GetPath(kTqPathSlash)) == 0;
-}
-
-// A new private file beside `file`, so that the final rename stays on one
-// file system and is atomic.
-bool CreateTempFileBeside(const TqFile& file, TqFile& temp) {
-  if (!file.HasParentPath()) return false;
-  return TqFile(file.GetParentPath()).MakeDirectory(true) &&
-         vendra::tqs::CoreFileUtils::CreateTempFileBeside(file, temp);
 }
 
 }  // namespace

@@ -33,13 +33,6 @@ TqPath ManifestPathOf(const URI& uri) {
   return uri.GetName(name) ? TqPath(name) : GetDefaultManifestPath();
 }
 
-// A file that a failed create had begun: a cut-off archive or manifest
-// must not stay behind where the job bag was to be.
-void RemoveUnfinished(const URI& uri) {
-  TqFile file;
-  if (uri.ToFile(file)) file.Delete();
-}
-
 Result WriteUcf(const JobBag& jobBag, const URI& uri, const TqString& mimeType) {
   std::unique_ptr<PackageWriter> writer(CreateZipPackageWriter());
   if (!writer) return kResultFailed;
@@ -55,26 +48,31 @@ Result WriteUcf(const JobBag& jobBag, const URI& uri, const TqString& mimeType) 
 }
 
 // A new single-file package at `uri` holding only the job bag's manifest.
+// It is written beside the target and moved into place once whole, so a
+// failed create leaves neither a cut-off archive nor a changed old file.
 Result CreateUcf(const JobBag& jobBag, const URI& uri, const TqString& mimeType) {
+  TqFile target;
+  TqFile temp;
+  URI tempURI;
+  if (!uri.ToFile(target) || !CreateTempFileBeside(target, temp)) return kResultNoStream;
   Result result = kResultFailed;
   try {
-    result = WriteUcf(jobBag, uri, mimeType);
+    result = URI::FromFile(temp, tempURI) ? WriteUcf(jobBag, tempURI, mimeType) : kResultCannotResolve;
   } catch (const std::exception&) {
     result = kResultFailed;
   }
-  if (result.Failed()) RemoveUnfinished(uri);
+  if (result.IsOk()) result = MoveTempFileIntoPlace(tempURI, uri);
+  if (result.Failed()) temp.Delete();
   return result;
 }
 
+// The manifest, written whole or not at all over whatever file was there.
 Result CreateManifestFile(const JobBag& jobBag, const URI& uri) {
-  Result result;
-  {
-    SmartPtr<OutputStream> stream = CreateOutputStreamForURI(uri);
-    if (!stream) return kResultNoStream;
-    result = WriteManifest(&jobBag, stream.Get());
+  TqFile file;
+  if (!uri.ToFile(file) || !file.HasParentPath() || !TqFile(file.GetParentPath()).MakeDirectory(true)) {
+    return kResultNoStream;
   }
-  if (result.Failed()) RemoveUnfinished(uri);
-  return result;
+  return WriteManifestFile(jobBag, file, true);
 }
 
 }  // namespace

@@ -1,11 +1,8 @@
 #include "zeblib/JobBagImpl.h"
 
-#include <cstdio>
 #include <string>
 #include <utility>
 
-#include "platform/tqs/CoreFileUtils.h"
-#include "zeblib/FileStream.h"
 #include "zeblib/JobBagPackageImpl.h"
 #include "zeblib/Manifest.h"
 #include "zeblib/PackageUtils.h"
@@ -39,25 +36,6 @@ bool IsInsideAssetText(const TqString& text) {
   return IsUsableEntryPath(EntryPath(text));
 }
 
-// Replaces a manifest file whole, so that a write cut short (a full disk)
-// leaves the old manifest as it was. A link is followed only where the caller
-// chose the file; inside a job bag's folder it is replaced, never written
-// through.
-Result ReplaceManifestFile(const JobBag& jobBag, const TqFile& file, bool followLink) {
-  bool started = false;
-  Result written;
-  bool replaced = vendra::tqs::CoreFileUtils::ReplaceFile(
-      file, vendra::tqs::TqNewFileMode::kUmask, followLink, [&](std::FILE* handle) {
-        started = true;
-        SmartPtr<OutputStream> stream = MakeSmart<FileOutputStream>(handle, FileOwnership::kBorrowed);
-        written = WriteManifest(&jobBag, stream.Get());
-        return written.IsOk();
-      });
-  if (replaced) return kResultOk;
-  if (!started) return kResultNoStream;
-  return written.Failed() ? written : kResultIOError;
-}
-
 Result CommitIfSaved(JobBagImpl& jobBag, RollbackGuard& guard) {
   Result result = jobBag.SaveManifest();
   if (result.IsOk()) guard.Commit();
@@ -84,13 +62,13 @@ Result JobBagImpl::WriteManifestOut() {
   if (single_file_) return kResultFailed;
   TqFile file;
   if (local_folder_) {
-    return ReplaceManifestFile(*this, TqFile(local_folder_->GetPath() + GetDefaultManifestPath()), false);
+    return WriteManifestFile(*this, TqFile(local_folder_->GetPath() + GetDefaultManifestPath()), false);
   }
   if (location_ && location_kind_ == kLocationManifest) {
-    return location_->ToFile(file) ? ReplaceManifestFile(*this, file, true) : kResultNoStream;
+    return location_->ToFile(file) ? WriteManifestFile(*this, file, true) : kResultNoStream;
   }
   if (package_ && !package_->IsUcf() && base_ && base_->ToFile(file)) {
-    return ReplaceManifestFile(*this, TqFile(file.GetPath() + GetDefaultManifestPath()), false);
+    return WriteManifestFile(*this, TqFile(file.GetPath() + GetDefaultManifestPath()), false);
   }
   SmartPtr<OutputStream> stream;
   if (package_) stream = package_->CreateOutputStream(GetDefaultManifestPath(), true, nullptr);
@@ -465,7 +443,7 @@ SmartPtr<JobBag> JobBagImpl::CopyTo(const URI* destination) const {
   // that opens with half its assets.
   if (TqFile file; destination->ToFile(file)) {
     if (!file.HasParentPath() || !TqFile(file.GetParentPath()).MakeDirectory(true) ||
-        ReplaceManifestFile(*copy, file, true).Failed()) {
+        WriteManifestFile(*copy, file, true).Failed()) {
       return nullptr;
     }
   } else {

@@ -60,8 +60,9 @@ class JobBagPackage : public RefCountedObject {
   // package would lose the other.
   virtual vendra::tqs::TqPath GetNameClash() const { return vendra::tqs::TqPath(); }
   // Whether the tree leaves entries of the package out: names that are not
-  // usable as paths below a folder or are nested too deep, and a second
-  // file name that differs from the first only in case.
+  // usable as paths below a folder or are nested too deep, a second file
+  // name that differs from the first only in case, and a file whose name is
+  // also a folder's (the tree shows the folder).
   virtual bool LeavesEntriesOut() const { return false; }
 };
 

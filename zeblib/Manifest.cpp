@@ -1,9 +1,12 @@
 #include "zeblib/Manifest.h"
 
+#include <cstdio>
 #include <map>
 #include <string>
 
+#include "platform/tqs/CoreFileUtils.h"
 #include "zeblib/BufferedOutputStream.h"
+#include "zeblib/FileStream.h"
 #include "zeblib/OpenActionImpl.h"
 #include "zeblib/PackageUtils.h"
 #include "zeblib/URI.h"
@@ -94,6 +97,21 @@ Result WriteManifest(const JobBag* jobBag, OutputStream* stream) {
     WriteEntries(*writer, *jobBag);
   }
   return writer->Failed() || !buffered->Flush() ? kResultIOError : kResultOk;
+}
+
+Result WriteManifestFile(const JobBag& jobBag, const vendra::tqs::TqFile& file, bool followLink) {
+  bool started = false;
+  Result written;
+  bool replaced = vendra::tqs::CoreFileUtils::ReplaceFile(
+      file, vendra::tqs::TqNewFileMode::kUmask, followLink, [&](std::FILE* handle) {
+        started = true;
+        SmartPtr<OutputStream> stream = MakeSmart<FileOutputStream>(handle, FileOwnership::kBorrowed);
+        written = WriteManifest(&jobBag, stream.Get());
+        return written.IsOk();
+      });
+  if (replaced) return kResultOk;
+  if (!started) return kResultNoStream;
+  return written.Failed() ? written : kResultIOError;
 }
 
 bool ReadManifest(InputStream* stream, JobBagImpl& jobBag) {

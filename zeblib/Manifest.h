@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "platform/tqs/TqFile.h"
 #include "platform/tqs/TqString.h"
 #include "zeblib/JobBag.h"
 #include "zeblib/JobBagImpl.h"
@@ -27,6 +28,14 @@ inline constexpr char kJobBagNamespaceURI[] = "http://jobbags.example.invalid/ns
 // took fewer bytes than it was given, so a truncated manifest is never
 // reported as written.
 Result WriteManifest(const JobBag* jobBag, OutputStream* stream);
+
+// Replaces the manifest file `file` whole (CoreFileUtils::ReplaceFile), so
+// that a write cut short (a full disk) leaves the file that was there as it
+// was. With `followLink`, a link at `file` is followed (the caller chose the
+// file); without, it is replaced, never written through. kResultNoStream
+// when the file cannot be begun, else WriteManifest's failure, or
+// kResultIOError when the file could not be finished.
+Result WriteManifestFile(const JobBag& jobBag, const vendra::tqs::TqFile& file, bool followLink);
 
 // Fills `jobBag` from the manifest on `stream`. True only when the document
 // parses completely, its version is accepted and its texts decode. What was

@@ -17,6 +17,8 @@ bool PackageEnumerator::OnEntry(const TqPath& path) {
   }
   JobBagPackageImpl::Node* node = &package_.root_;
   for (const vendra::tqs::TqPathComponent& component : path) {
+    // A file whose name is also a folder's: the walks take the folder.
+    if (node->has_entry) package_.leaves_entries_out_ = true;
     JobBagPackageImpl::Node* next = JobBagPackageImpl::FindChild(*node, component.Get());
     if (next == nullptr) {
       auto child = std::make_unique<JobBagPackageImpl::Node>();
@@ -38,6 +40,7 @@ bool PackageEnumerator::OnEntry(const TqPath& path) {
   } else {
     package_.leaves_entries_out_ = true;
   }
+  if (!node->children.empty()) package_.leaves_entries_out_ = true;
   return true;
 }
 

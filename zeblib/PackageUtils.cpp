@@ -83,6 +83,11 @@ bool CreateTempFile(TqFile& out) {
   return CoreFileUtils::CreateUniqueTempFile(TqString("zeb"), TqString("temp"), out);
 }
 
+bool CreateTempFileBeside(const TqFile& file, TqFile& temp) {
+  return file.HasParentPath() && TqFile(file.GetParentPath()).MakeDirectory(true) &&
+         CoreFileUtils::CreateTempFileBeside(file, temp);
+}
+
 Result MoveFileURI(const URI& source, const URI& destination) {
   TqFile from;
   TqFile to;

@@ -45,6 +45,10 @@ bool FindZipItExtraField(const uint8_t* data, uint32_t length, uint32_t& type, u
 
 // A new, empty, private temporary file "zeb" + random + "temp".
 bool CreateTempFile(vendra::tqs::TqFile& out);
+// A new, empty, private file beside `file` (CoreFileUtils::CreateTempFileBeside),
+// its folder made when missing, so that the rename onto `file` that ends a
+// whole-file write stays on one file system.
+bool CreateTempFileBeside(const vendra::tqs::TqFile& file, vendra::tqs::TqFile& temp);
 // Moves the file of one "file" URI onto another, replacing it. kResultFailed
 // when either URI names no file or the move fails.
 Result MoveFileURI(const URI& source, const URI& destination);

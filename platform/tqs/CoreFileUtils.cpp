@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -130,10 +131,17 @@ bool PrepareReplacement(int fd, const std::string& target, TqNewFileMode mode) {
 }
 
 // A new private file "." + name + ".zeb-XXXXXX" beside `file`, open for
-// writing; -1 when it cannot be made.
+// writing; -1 when it cannot be made. A name too long to take the marks is
+// cut, at a character, so that the longest names can be replaced too.
 int CreateBeside(const TqFile& file, std::string& path) {
   std::string name = ToUTF8(file.GetNameStr());
   if (name.empty() || HasSlashOrNul(name)) return -1;
+  const size_t room = NAME_MAX - 1 - (sizeof kTempBesideMarker - 1) - kTempRandomLength;
+  if (name.size() > room) {
+    size_t cut = room;
+    while (cut > 1 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
   path = FolderOf(file) + "/." + name + kTempBesideMarker + std::string(kTempRandomLength, 'X');
   return mkostemp(path.data(), O_CLOEXEC);  // O_CREAT | O_EXCL, mode 0600
 }

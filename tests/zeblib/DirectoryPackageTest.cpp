@@ -100,6 +100,26 @@ TEST_F(DirectoryPackageTest, EnumerationLeavesOutTheLibrarysOwnTemporaryFiles) {
   EXPECT_EQ(found.paths, kept);
 }
 
+// A folder that cannot be listed is no empty folder: its files would be
+// missing from whatever is made of the package.
+TEST_F(DirectoryPackageTest, AFolderThatCannotBeListedIsReportedLeftOut) {
+  struct Collector : testsupport::CollectingEnumerator {
+    void OnLeftOut(const TqPath& path) override { leftOut.insert(testsupport::PathText(path)); }
+    std::set<std::string> leftOut;
+  };
+  WriteFile(package_ / "a.txt", "a");
+  WriteFile(package_ / "locked" / "b.txt", "b");
+  fs::permissions(package_ / "locked", fs::perms::none);
+  Collector found;
+  {
+    testsupport::ScopedOwnerRightsOnly bound;
+    OpenReader()->Enumerate(found);
+  }
+  fs::permissions(package_ / "locked", fs::perms::owner_all);
+  EXPECT_EQ(found.paths, std::set<std::string>{"a.txt"});
+  EXPECT_EQ(found.leftOut, std::set<std::string>{"locked"});
+}
+
 TEST_F(DirectoryPackageTest, UpdaterWritesDataAndMetadataAtOnce) {
   const uint64_t kTime = testsupport::FileTimeOf(1577934246);  // 2020-01-02 03:04:06 UTC
   std::unique_ptr<PackageReader> reader = OpenReader();

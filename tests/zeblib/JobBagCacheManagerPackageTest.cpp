@@ -12,6 +12,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/zeblib/ExplodeTestSupport.h"
 #include "tests/zeblib/JobBagTestSupport.h"
+#include "tests/zeblib/ZipTestSupport.h"
 #include "zeblib/JobBag.h"
 #include "zeblib/JobBagCacheManagerImpl.h"
 #include "zeblib/PackageWriter.h"
@@ -342,6 +343,107 @@ TEST_F(PackageTest, NamesThatDifferOnlyInCaseAreRefusedNotDropped) {
     }
     for (const auto& [name, content] : c.files) EXPECT_EQ(ReadFile(bag_ / name), content);
   }
+}
+
+// A folder may hold names that no package entry can carry (a trailing dot
+// or a backslash, which other systems cannot keep apart, a control
+// character). The tree leaves them out; packaging such a folder fails
+// before anything is written instead of dropping them, as exploding does.
+TEST_F(PackageTest, NamesThePackageCannotCarryFailThePackageNotDropped) {
+  for (const std::string odd : {"draft.", "back\\slash.txt", "tab\tname.txt", "new\nline.txt"}) {
+    SCOPED_TRACE(odd);
+    fs::remove_all(bag_);
+    std::string listed = odd;  // as the manifest must write it for the newline to survive reading
+    if (size_t at = listed.find('\n'); at != std::string::npos) listed.replace(at, 1, "&#10;");
+    SmartPtr<JobBag> bag =
+        MakeBag(ManifestText({{"odd", listed}, {"ok", "ok.txt"}}), {{odd, "odd"}, {"ok.txt", "ok"}});
+    ASSERT_TRUE(bag);
+    const fs::path base = dir() / "out";
+    fs::remove_all(base);
+    PackageOptions options;
+    EXPECT_EQ(cache_->Package(bag.Get(), FileURI(base / "folder"), options, nullptr), kResultFailed);
+    EXPECT_FALSE(fs::exists(base / "folder" / "Manifest.fvjb"));
+    options.ucf = true;
+    EXPECT_EQ(cache_->Package(bag.Get(), FileURI(base / "job.ucf"), options, nullptr), kResultFailed);
+    EXPECT_FALSE(fs::exists(base / "job.ucf"));
+    EXPECT_EQ(TempFileCount(), 0u);
+    EXPECT_EQ(cache_->ExplodeForEdit(bag.Get(), FileOf(base / "edit"), nullptr, nullptr, nullptr, false),
+              kResultFailed);
+    EXPECT_FALSE(fs::exists(base / "edit" / "Manifest.fvjb"));
+    EXPECT_EQ(ReadFile(bag_ / odd), "odd");
+  }
+}
+
+// A job bag's asset that is a symbolic link, to a file inside the folder or
+// outside it, is never followed; the package that would lack it fails
+// instead of listing an asset it does not carry.
+TEST_F(PackageTest, AnAssetThatIsALinkFailsThePackageNotDropped) {
+  WriteFile(dir() / "outside.txt", "secret");
+  for (const fs::path& target : {fs::path("real.txt"), dir() / "outside.txt"}) {
+    SCOPED_TRACE(target.string());
+    fs::remove_all(bag_);
+    fs::create_directories(bag_);
+    fs::create_symlink(target, bag_ / "link.txt");
+    SmartPtr<JobBag> bag = MakeBag(ManifestText({{"l", "link.txt"}, {"r", "real.txt"}}), {{"real.txt", "real"}});
+    ASSERT_TRUE(bag);
+    const fs::path base = dir() / "out";
+    fs::remove_all(base);
+    PackageOptions options;
+    EXPECT_EQ(cache_->Package(bag.Get(), FileURI(base / "folder"), options, nullptr), kResultFailed);
+    EXPECT_FALSE(fs::exists(base / "folder" / "Manifest.fvjb"));
+    options.ucf = true;
+    EXPECT_EQ(cache_->Package(bag.Get(), FileURI(base / "job.ucf"), options, nullptr), kResultFailed);
+    EXPECT_FALSE(fs::exists(base / "job.ucf"));
+    EXPECT_EQ(TempFileCount(), 0u);
+    EXPECT_EQ(cache_->ExplodeForEdit(bag.Get(), FileOf(base / "edit"), nullptr, nullptr, nullptr, false),
+              kResultFailed);
+    EXPECT_FALSE(fs::exists(base / "edit" / "Manifest.fvjb"));
+    EXPECT_TRUE(fs::is_symlink(bag_ / "link.txt"));
+  }
+}
+
+// A package made elsewhere may hold a file "a" beside "a/b"; a folder cannot
+// hold both, and the job bag's tree shows only the folder. The file is not
+// dropped in silence: exploding and packaging fail.
+TEST_F(PackageTest, AFileBesideAFolderOfItsNameFailsTheExplodeAndThePackage) {
+  ziptest::RawArchive archive;
+  archive.Add("mimetype", "application/x-test");
+  archive.Add("Manifest.fvjb", ManifestText({{"a", "a"}}));
+  archive.Add("a", "file a");
+  archive.Add("a/b", "file b", 8);
+  const fs::path odd = dir() / "odd.ucf";
+  WriteFile(odd, archive.Build());
+  SmartPtr<JobBag> bag = JobBag::Open(FileURI(odd), 0);
+  ASSERT_TRUE(bag);
+  EXPECT_EQ(cache_->ExplodeForEdit(bag.Get(), FileOf(dir() / "edit"), nullptr, nullptr, nullptr, false),
+            kResultFailed);
+  EXPECT_FALSE(fs::exists(dir() / "edit" / "Manifest.fvjb"));
+  PackageOptions options;
+  EXPECT_EQ(cache_->Package(bag.Get(), FileURI(dir() / "folder"), options, nullptr), kResultFailed);
+  options.ucf = true;
+  EXPECT_EQ(cache_->Package(bag.Get(), FileURI(dir() / "again.ucf"), options, nullptr), kResultFailed);
+  EXPECT_FALSE(fs::exists(dir() / "again.ucf"));
+}
+
+// A folder of the job bag that cannot be read fails the package: its files
+// are not left out as if it were empty.
+TEST_F(PackageTest, AnUnreadableFolderFailsThePackage) {
+  SmartPtr<JobBag> bag = MakeBag(ManifestText({{"b", "locked/b.txt"}}), {{"a.txt", "a"}, {"locked/b.txt", "b"}});
+  ASSERT_TRUE(bag);
+  fs::permissions(bag_ / "locked", fs::perms::none);
+  PackageOptions options;
+  options.ucf = true;
+  Result packaged;
+  {
+    testsupport::ScopedOwnerRightsOnly bound;
+    SmartPtr<JobBag> reopened = JobBag::Open(FileURI(bag_), 0);
+    ASSERT_TRUE(reopened);
+    packaged = cache_->Package(reopened.Get(), FileURI(dir() / "job.ucf"), options, nullptr);
+  }
+  fs::permissions(bag_ / "locked", fs::perms::owner_all);
+  EXPECT_EQ(packaged, kResultFailed);
+  EXPECT_FALSE(fs::exists(dir() / "job.ucf"));
+  EXPECT_EQ(TempFileCount(), 0u);
 }
 
 // A crash while the manifest was being replaced left its temporary file in

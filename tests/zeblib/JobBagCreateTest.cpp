@@ -1,4 +1,5 @@
-// A job bag that cannot be created leaves nothing where it was to be.
+// A job bag that cannot be created leaves nothing where it was to be, and
+// what was there before as it was.
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TempDir.h"
+#include "tests/zeblib/ExplodeTestSupport.h"
 #include "zeblib/JobBag.h"
 #include "zeblib/URI.h"
 
@@ -55,6 +57,34 @@ TEST_F(JobBagCreateTest, FailedCreateLeavesNoCutOffFile) {
     // With room, the same call succeeds.
     EXPECT_TRUE(JobBag::Create(uri, c.flags));
     EXPECT_TRUE(fs::exists(target));
+  }
+}
+
+TEST_F(JobBagCreateTest, FailedCreateLeavesTheFileItWouldReplace) {
+  const std::string old(500, 'o');
+  struct Case {
+    const char* name;
+    const char* file;
+    uint32_t flags;
+    rlim_t limit;
+  } cases[] = {
+      {"package cut in its mimetype entry", "bag.ucf", kCreateUcf, 20},
+      {"package cut in its manifest", "bag2.ucf", kCreateUcf, 90},
+      {"manifest file cut short", "Manifest.fvjb", kCreateNoPackage, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir() / c.file;
+    const fs::path target = folder / c.file;
+    testsupport::WriteFile(target, old);
+    URI uri;
+    ASSERT_TRUE(URI::FromFile(vendra::tqs::TqFile(vendra::tqs::UTF8ToTqString(target.string())), uri));
+    EXPECT_FALSE(WithFileSizeLimit(c.limit, [&] { return JobBag::Create(uri, c.flags); }));
+    EXPECT_EQ(testsupport::ListTree(folder), (std::map<std::string, std::string>{{c.file, old}}));
+    // With room, the same call replaces it.
+    EXPECT_TRUE(JobBag::Create(uri, c.flags));
+    EXPECT_EQ(testsupport::ListTree(folder).size(), 1u);
+    EXPECT_NE(testsupport::ReadFile(target), old);
   }
 }
 

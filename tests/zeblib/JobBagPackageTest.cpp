@@ -2,6 +2,7 @@
 // transaction, and what Open and Create make of folders and manifest files.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,23 @@ TEST_F(JobBagPackageTest, EnumeratorLeavesUnsafeNamesOutOfTheTree) {
   ASSERT_EQ(package->GetChildCount(TqPath()), 1u);
   EXPECT_EQ(PathText(package->GetChildName(0, TqPath())), "ok");
   EXPECT_EQ(package->GetChildCount(EntryPath("ok")), 1u);
+}
+
+// An archive may hold a file "a" beside files below "a/"; the tree keeps the
+// folder, so the file is left out, and a walk over the tree must know it.
+TEST_F(JobBagPackageTest, AFileUnderAFoldersNameIsLeftOut) {
+  const std::vector<std::vector<const char*>> cases = {
+      {"a", "a/b"}, {"a/b", "a"}, {"A", "a/b"}, {"x/a", "x/a/b/c"}, {"x/a/b/c", "x/A"}};
+  for (const auto& names : cases) {
+    SCOPED_TRACE(std::string(names[0]) + " " + names[1]);
+    SmartPtr<JobBagPackageImpl> package = OpenPackage();
+    ASSERT_TRUE(package);
+    PackageEnumerator enumerator(*package);
+    EXPECT_TRUE(enumerator.OnEntry(EntryPath("other.txt")));
+    EXPECT_FALSE(package->LeavesEntriesOut());
+    for (const char* name : names) EXPECT_TRUE(enumerator.OnEntry(EntryPath(name)));
+    EXPECT_TRUE(package->LeavesEntriesOut());
+  }
 }
 
 // A hostile archive may nest one name thousands of folders deep; every walk

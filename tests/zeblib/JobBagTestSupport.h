@@ -3,7 +3,10 @@
 #ifndef TESTS_ZEBLIB_JOBBAGTESTSUPPORT_H_
 #define TESTS_ZEBLIB_JOBBAGTESTSUPPORT_H_
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -48,6 +51,29 @@ constexpr uint32_t FourCC(const char (&code)[5]) {
   return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) |
          (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
 }
+
+// While it lives, this thread is bound by the files' permissions even when
+// it runs as root (it gives up the capabilities that override them), so that
+// a test can meet a folder it may not read. A no-op for other users.
+class ScopedOwnerRightsOnly {
+ public:
+  ScopedOwnerRightsOnly() {
+    if (syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct now[2] = {saved_[0], saved_[1]};
+    now[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    dropped_ = syscall(SYS_capset, &header_, now) == 0;
+  }
+  ~ScopedOwnerRightsOnly() {
+    if (dropped_) syscall(SYS_capset, &header_, saved_);
+  }
+  ScopedOwnerRightsOnly(const ScopedOwnerRightsOnly&) = delete;
+  ScopedOwnerRightsOnly& operator=(const ScopedOwnerRightsOnly&) = delete;
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2] = {};
+  bool dropped_ = false;
+};
 
 class CollectingEnumerator : public zeblib::PackageReader::Enumerator {
  public:

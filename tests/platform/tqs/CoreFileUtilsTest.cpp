@@ -315,6 +315,32 @@ TEST_F(CoreFileUtilsTest, MoveIntoPlaceKeepsOrSetsTheMode) {
   EXPECT_FALSE(CoreFileUtils::MoveIntoPlace(FileOf(dir() / "missing"), FileOf(dir() / "x"), TqNewFileMode::kUmask));
 }
 
+// The temporary name adds its marks to the target's name and must still fit
+// in a name; shortened, it keeps whole characters.
+TEST_F(CoreFileUtilsTest, NamesAsLongAsTheSystemAllowsAreReplacedToo) {
+  std::string japanese;
+  for (int i = 0; i < 84; ++i) japanese += "\u65e5";
+  for (const std::string& name : {std::string(255, 'n'), japanese + "abc"}) {
+    SCOPED_TRACE(name.size());
+    const fs::path target = dir() / name;
+    testsupport::WriteFile(target, "old");
+    ASSERT_TRUE(Replace(target, "new"));
+    EXPECT_EQ(testsupport::ReadFile(target), "new");
+    EXPECT_EQ(Names(), std::set<std::string>{name});
+
+    TqFile temp;
+    ASSERT_TRUE(CoreFileUtils::CreateTempFileBeside(FileOf(target), temp));
+    const fs::path beside = temp.GetUTF8Path();
+    EXPECT_EQ(beside.parent_path(), dir());
+    EXPECT_TRUE(fs::exists(beside));
+    EXPECT_TRUE(CoreFileUtils::IsTempFileBesideName(UTF8ToTqString(beside.filename().string()))) << beside;
+    testsupport::WriteFile(beside, "newer");
+    ASSERT_TRUE(CoreFileUtils::MoveIntoPlace(temp, FileOf(target), TqNewFileMode::kUmask));
+    EXPECT_EQ(testsupport::ReadFile(target), "newer");
+    fs::remove(target);
+  }
+}
+
 TEST_F(CoreFileUtilsTest, TempNamesBesideAreRecognised) {
   struct Case {
     const char* name;
