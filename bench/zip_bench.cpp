@@ -4,8 +4,8 @@
 //     files, a few large and many small) against raw zlib deflate of the same
 //     bytes with the same settings (level -1, window -15, memory level 8);
 //   - reading every entry back, through the engine (inflated whole first, or
-//     directly) and through the package reader as job bags read, against raw
-//     zlib inflate of the same compressed data;
+//     directly) and through the package reader, against raw zlib inflate of
+//     the same compressed data, without and with the CRC-32 of what it gives;
 //   - the extra resident memory while a 512 MiB entry is written and read;
 //   - looking up every entry of an archive with many entries, and updating it
 //     through the clone writer, per entry: flat in the entry count.
@@ -176,7 +176,7 @@ void TimeReadsAgainstInflate(benchmark::State& state, uint32_t block, ReadAll re
   std::vector<std::string> compressed;
   std::string scratch;
   for (const CorpusFile& f : Corpus()) compressed.push_back(RawDeflate(f.data, scratch));
-  double engine = 0, limit = 0;
+  double engine = 0, limit = 0, checksum = 0;
   std::vector<char> buffer(block);
   for (auto _ : state) {
     Clock::time_point start = Clock::now();
@@ -191,9 +191,17 @@ void TimeReadsAgainstInflate(benchmark::State& state, uint32_t block, ReadAll re
       benchmark::DoNotOptimize(scratch.data());
     }
     limit += Seconds(start);
+    start = Clock::now();
+    for (const CorpusFile& f : Corpus()) {
+      benchmark::DoNotOptimize(crc32(0, reinterpret_cast<const Bytef*>(f.data.data()), static_cast<uInt>(f.data.size())));
+    }
+    checksum += Seconds(start);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes()));
   state.counters["ratio_to_raw_inflate"] = engine / limit;
+  // Against raw inflate and the CRC-32 that any reader that checks its data
+  // must compute as well.
+  state.counters["ratio_to_raw_inflate_crc"] = engine / (limit + checksum);
   state.counters["raw_inflate_MBps"] = state.iterations() * CorpusBytes() / limit / 1e6;
 }
 
@@ -224,8 +232,9 @@ BENCHMARK(BM_ReadPackage)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
-// As a job bag reads its package file (explode, copy): through the package
-// reader; state.range(0) is the size of each Read.
+// As the package form reads a ZIP file (CreatePackageReader, which the
+// plug-in's package access uses): through the package reader;
+// state.range(0) is the size of each Read.
 void BM_ReadThroughPackageReader(benchmark::State& state) {
   TimeReadsAgainstInflate(state, static_cast<uint32_t>(state.range(0)),
                           [](const std::filesystem::path& path, std::vector<char>& buffer) {
