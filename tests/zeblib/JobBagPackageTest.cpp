@@ -339,5 +339,29 @@ TEST_F(JobBagPackageTest, CreateWritesAnEmptyManifest) {
   EXPECT_FALSE(JobBag::Create(URI(std::string("http://h/job.fvjb")), 0));
 }
 
+// A job bag created as a single package file is the package it made: the
+// same as that file opened, and never written over with a bare manifest.
+TEST_F(JobBagPackageTest, CreateAsAPackageFileOpensThePackageItMade) {
+  const fs::path file = dir() / "new.ucf";
+  SmartPtr<JobBag> created = JobBag::Create(FileURI(file), kCreateUcf);
+  ASSERT_TRUE(created);
+  SmartPtr<JobBag> opened = JobBag::Open(FileURI(file), 0);
+  ASSERT_TRUE(opened);
+  for (JobBag* jobBag : {created.Get(), opened.Get()}) {
+    EXPECT_TRUE(jobBag->IsValid());
+    ASSERT_TRUE(jobBag->GetPackage());
+    EXPECT_TRUE(jobBag->GetPackage()->IsUcf());
+    EXPECT_TRUE(jobBag->GetPackage()->Exists(TqPath(TqString("Manifest.fvjb"), vendra::tqs::kTqPathSlash)));
+    URI location;
+    uint32_t kind = 99;
+    ASSERT_TRUE(jobBag->GetLocation(&location, &kind));
+    EXPECT_EQ(location, FileURI(file));
+    EXPECT_EQ(kind, kLocationPackage);
+  }
+  const std::string before = ReadFile(file);
+  EXPECT_TRUE(created->SetRole(TqString("r")).Failed());
+  EXPECT_EQ(ReadFile(file), before);
+}
+
 }  // namespace
 }  // namespace zeblib
