@@ -6,7 +6,8 @@
 // What it asserts: an entry read to its end without failure has the size and
 // CRC-32 of its record; both ways of reading give the same bytes; the last
 // bytes after a seek from the end are the end of the whole read; and a clone
-// that finishes reopens with the same names, each with the same bytes.
+// that finishes reopens with the same names, each with the same bytes, and
+// reads whole no entry that did not read whole from the source.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -104,5 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto found = copied.find(name);
     Check(found != copied.end() && found->second == bytes);
   }
+  for (const auto& [name, bytes] : copied) Check(IsMimetype(name) || good.count(name) != 0);
   return 0;
 }

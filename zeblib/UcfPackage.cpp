@@ -257,7 +257,12 @@ Result UcfPackageWriter::Create(const URI& uri, const vendra::tqs::TqString& mim
 }
 
 SmartPtr<OutputStream> UcfPackageWriter::OpenOutputStream(const TqPath& path, bool, const EntryInfo* info) {
-  if (package_ == nullptr || !names_.Add(path)) return nullptr;
+  // The package library stores a usable path as it stands; any other it
+  // would store under another name, and its own names it keeps for itself.
+  if (package_ == nullptr || !IsUsableEntryPath(path) || IsHiddenEntryName(PathToPackagePath(path)) ||
+      !names_.Add(path)) {
+    return nullptr;
+  }
   SmartPtr<OutputStream> stream = OpenEntryStream(path, info);
   if (!stream) names_.Remove(path);
   return stream;

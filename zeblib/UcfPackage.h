@@ -96,8 +96,10 @@ class UcfPackageWriter : public PackageWriter {
   // The package library chooses the compression; `compress` is not used. An
   // entry time that DOS cannot hold is written as the nearest one it can; the
   // type and creator are written only when both are non-zero. Null for a
-  // path that matches one written before without regard to case
-  // (EntryNames.h): the reader would find only one of them.
+  // path that is not usable (IsUsableEntryPath), for the package's own
+  // "mimetype" and "META-INF/pkgproperties.xml", and for a path that matches
+  // one written before without regard to case (EntryNames.h): the reader
+  // would find only one of them.
   SmartPtr<OutputStream> OpenOutputStream(const vendra::tqs::TqPath& path, bool compress, const EntryInfo* info) override;
   // Nothing to undo: a package that is not committed is never complete.
   void Abort() override {}

@@ -331,6 +331,10 @@ const ZipEntryRecord* ZipFileReaderImpl::FindRecord(const std::string& name) con
   return found == index_.end() ? nullptr : &entries_[found->second];
 }
 
+uint32_t ZipFileReaderImpl::DataLimit(const ZipEntryRecord& record) const {
+  return limits_[static_cast<size_t>(&record - entries_.data())];
+}
+
 SmartPtr<InputStream> ZipFileReaderImpl::OpenEntryStream(const std::string& name, bool direct) {
   const ZipEntryRecord* record = FindRecord(name);
   last_error_ = !stream_ ? "No archive open" : !record ? "Entry not found" : "";
@@ -350,7 +354,7 @@ SmartPtr<InputStream> ZipFileReaderImpl::OpenEntryStream(const std::string& name
     uint64_t data_start = uint64_t{record->local_header_offset} + kLocalHeaderSize +
                           GetU16(header + kLocalNameLengthOffset) + GetU16(header + kLocalExtraLengthOffset);
     // The layout check bounded the header without its extra block.
-    const uint32_t limit = limits_[static_cast<size_t>(record - entries_.data())];
+    const uint32_t limit = DataLimit(*record);
     if (!FitsWithin(data_start, record->compressed_size, limit)) throw RarerException("Entry data out of bounds");
     SmartPtr<ZipFileReaderImpl> self(this);
     if (record->method == kMethodStored) {

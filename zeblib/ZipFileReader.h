@@ -132,6 +132,9 @@ class ZipFileReaderImpl : public IZipFileReader {
   uint32_t ArchiveSize() const { return archive_size_; }
   // The record of that name, ASCII letters folded; null when none.
   const ZipEntryRecord* FindRecord(const std::string& name) const;
+  // Where the next entry or the directory begins after one of Records():
+  // the entry's local header, data and descriptor must end there.
+  uint32_t DataLimit(const ZipEntryRecord& record) const;
 
  private:
   Result ReadMimeType();

@@ -276,6 +276,8 @@ Result CloneZipFileWriterImpl::Finish() {
 
 // The local header's own name and extra lengths count, not the central
 // directory's: other tools write different extra fields in the two places.
+// What they span must end where the source lays out the next entry, or the
+// copy would carry another entry's bytes as this one's.
 void CloneZipFileWriterImpl::CopySourceEntry(const ZipEntryRecord& record) {
   InputStream* in = source_->ArchiveStream().Get();
   const uint32_t archive_size = source_->ArchiveSize();
@@ -298,7 +300,7 @@ void CloneZipFileWriterImpl::CopySourceEntry(const ZipEntryRecord& record) {
     bool signed_descriptor = GetU32(descriptor) == kDataDescriptorSignature && GetU32(descriptor + 4) == record.crc32;
     length += kDataDescriptorSize + (signed_descriptor ? 4 : 0);
   }
-  if (!FitsWithin(record.local_header_offset, length, archive_size) ||
+  if (!FitsWithin(record.local_header_offset, length, source_->DataLimit(record)) ||
       !in->Seek(static_cast<int32_t>(record.local_header_offset), kSeekBegin)) {
     throw RarerException("I/O Error");
   }

@@ -205,16 +205,20 @@ void ZipPkgFile::AcceptUpdate() {
 }
 
 void ZipPkgFile::CloseAllStreams() {
+  std::exception_ptr failure;
   while (!open_streams_.empty()) {
     ZipPkgStream* stream = open_streams_.back();
     try {
       stream->Close();
     } catch (...) {
-      // Close takes the stream off the list even when it fails.
+      // Close takes the stream off the list even when it fails; the others
+      // are closed all the same.
+      if (!failure) failure = std::current_exception();
     }
     if (!open_streams_.empty() && open_streams_.back() == stream) open_streams_.pop_back();
   }
   temp_.Remove();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void ZipPkgFile::CopyDataToTempFile() {

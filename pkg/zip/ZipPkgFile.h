@@ -59,7 +59,8 @@ class ZipPkgFile : public ZipPkgEntry, public BasePkgFile {
   void AcceptUpdate() override;
   ZipPkgFile* AsZipFile() override { return this; }
 
-  // Closes every open stream, then removes the temporary file.
+  // Closes every open stream, then removes the temporary file; then throws
+  // the first failure of a stream that could not be finished.
   void CloseAllStreams();
   // Copies the entry's data, inflated, into a new temporary file, so a
   // stream can seek in it.

@@ -229,4 +229,28 @@ TEST_F(PackageFailureTest, FailedBeginKeepsThePropertiesThroughTheAbort) {
   EXPECT_EQ(ReadEntry(*package, "c"), "pending");
 }
 
+
+// A stream that writes straight into the update and is still open at the
+// commit is finished there: when its data cannot be written in full, the
+// commit fails, and an abort leaves the file as it was.
+TEST_F(PackageFailureTest, AnEntryThatCannotBeFinishedAtTheCommitFailsIt) {
+  const std::string path = MakeBasic("open.ucf");
+  const std::string before = testsupport::ReadFile(path);
+  FailingFileSystem fs;
+  {
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite, &fs);
+    package->BeginUpdate();
+    auto stream = package->GetFile("open", false)->OpenStream(pkg::kPkgModeOut, false);
+    // Less than deflate holds back, so all of it is written when it finishes.
+    const std::string data = pkgtest::RandomBytes(20000, 3);
+    stream->write(data.data(), static_cast<std::streamsize>(data.size()));
+    fs.budget = 2000;  // room for the headers and the directory, not for the data
+    EXPECT_EQ(CodeOf([&] { package->CommitUpdate(); }), pkg::kErrWritingFile);
+    fs.budget = -1;
+    EXPECT_EQ(CodeOf([&] { package->AbortUpdate(); }), -1);
+    package->Close();
+  }
+  ExpectUnchanged(path, before);
+}
+
 }  // namespace

@@ -379,7 +379,7 @@ TEST_F(PackageTest, NamesThePackageCannotCarryFailThePackageNotDropped) {
 // instead of listing an asset it does not carry.
 TEST_F(PackageTest, AnAssetThatIsALinkFailsThePackageNotDropped) {
   WriteFile(dir() / "outside.txt", "secret");
-  for (const fs::path target : {fs::path("real.txt"), dir() / "outside.txt"}) {
+  for (const fs::path& target : {fs::path("real.txt"), dir() / "outside.txt"}) {
     SCOPED_TRACE(target.string());
     fs::remove_all(bag_);
     fs::create_directories(bag_);

@@ -542,4 +542,36 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
   EXPECT_GT(info.time, 0u);
 }
 
+
+// The package library stores a name as it canonicalises it, and keeps
+// "mimetype" and its properties file for itself: a name it would store
+// otherwise than given would shadow another entry, replace the package's own
+// or leave the folder another tool unpacks into. None gets a stream.
+TEST_F(UcfPackageTest, TheWriterRefusesNamesItWouldNotStoreAsGiven) {
+  std::unique_ptr<zeblib::PackageWriter> writer(zeblib::CreateUcfPackageWriter());
+  ASSERT_EQ(writer->Create(FileURI(dir() / "p.ucf"), kMime), zeblib::kResultOk);
+  for (const char* path : {"b.txt", "d/c.txt"}) {
+    SmartPtr<zeblib::OutputStream> out = writer->OpenOutputStream(EntryPath(path), true, nullptr);
+    ASSERT_TRUE(out) << path;
+    EXPECT_EQ(out->Write(path, 5), 5u);
+  }
+  for (const char* path : {"a/../b.txt", "d/./c.txt", "../up.txt", "/abs.txt", "back\\slash.txt", "a/#/../../x.txt",
+                           "mimetype", "META-INF/pkgproperties.xml"}) {
+    EXPECT_FALSE(writer->OpenOutputStream(EntryPath(path), true, nullptr)) << path;
+  }
+  ASSERT_EQ(writer->Commit(), zeblib::kResultOk);
+
+  const std::string py = R"(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+print(' '.join(z.namelist()), z.read('mimetype').decode())
+)";
+  std::string log;
+  ASSERT_EQ(ziptest::RunPython(dir(), py, Quote(dir() / "p.ucf"), &log), 0) << log;
+  EXPECT_EQ(log, std::string("mimetype b.txt d/c.txt ") + kMime + "\n");
+  std::unique_ptr<zeblib::PackageReader> reader = OpenReader(dir() / "p.ucf");
+  EXPECT_EQ(ReadEntry(*reader, "b.txt"), "b.txt");
+  EXPECT_EQ(ReadEntry(*reader, "d/c.txt"), "d/c.t");
+}
+
 }  // namespace

@@ -212,4 +212,31 @@ TEST_F(ZipCloneWriterTest, ASourceThatCannotBeCopiedFailsFinish) {
   EXPECT_THROW(static_cast<void>(clone->Finish()), zeblib::RarerException);
 }
 
+
+// An entry's local header may claim more extra bytes than fit before the
+// next entry. Reading it fails; a copy must not carry the next entry's bytes
+// into the new archive as this entry's data (there, laid out apart, they
+// would read as good), nor copy up to 64 KiB more per entry than the source
+// lays out for it.
+TEST_F(ZipCloneWriterTest, AnEntryWhoseLocalHeaderReachesTheNextIsNotCopied) {
+  ziptest::RawArchive a;
+  a.Add("a", std::string(100, 'a'));
+  a.Add("b", std::string(2000, 'b'));
+  const size_t next_entry = 30 + 1 + 100;
+  std::string bytes = a.Build();
+  // What a copy of "a" with 100 more header bytes would hold as its data,
+  // vouched for by its record.
+  a.entries[0].crc = ziptest::Crc(bytes.substr(next_entry, 100));
+  bytes = a.Build();
+  ziptest::Patch16(bytes, 28, 100);
+
+  SmartPtr<IZipFileReader> source = zeblib::CreateZipFileReader();
+  ASSERT_EQ(source->Open(ziptest::MemoryIn(bytes)), zeblib::kResultOk);
+  EXPECT_FALSE(source->OpenEntryStream("a", false));
+  SmartPtr<IZipFileWriter> clone = source->CreateCloneWriter();
+  auto out = zeblib::MakeSmart<MemoryOutputStream>();
+  ASSERT_EQ(clone->Start(out, ""), zeblib::kResultOk);
+  EXPECT_THROW(static_cast<void>(clone->Finish()), zeblib::RarerException);
+}
+
 }  // namespace

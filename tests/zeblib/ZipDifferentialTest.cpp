@@ -168,9 +168,15 @@ struct Layout {
   bool spans_disks = false;  // by its ZIP64 locator
   std::vector<Record> records;
 
-  int RecordsNamed(const std::string& name) const {
+  // As unzip names them: a record with an empty name keeps the name of the
+  // record before it.
+  int RecordsNamedByUnzip(const std::string& name) const {
     int n = 0;
-    for (const Record& r : records) n += r.name == name;
+    std::string previous;
+    for (const Record& r : records) {
+      if (!r.name.empty()) previous = r.name;
+      n += previous == name;
+    }
     return n;
   }
   const Record* Find(const std::string& name) const {
@@ -269,10 +275,11 @@ const std::vector<KnownDifference>& KnownDifferences() {
        "and so cannot be asked for, and Python's zipfile did not open the archive"},
       {"", kGivesUnknownBytes,
        [](const Disagreement& d, const Archive& a, const Layout& layout) {
-         return !a.python.opened && layout.RecordsNamed(d.name) > 1;
+         return !a.python.opened && layout.RecordsNamedByUnzip(d.name) > 1;
        },
-       "a name held by several records: unzip gives their data joined, and Python's zipfile did not open the "
-       "archive; ours give the first record's own bytes"},
+       "a name held by several records (to unzip, a record with an empty name bears the name before it): unzip "
+       "gives their data joined, and Python's zipfile did not open the archive; ours give the first record's own "
+       "bytes"},
   };
   return table;
 }

@@ -11,8 +11,8 @@
 // Paths are made absolute here, as a script's file values are. One line is
 // printed per file the work reads or writes, then a summary (--quiet prints
 // nothing but errors). Exit status: 0 done, 1 the plug-in (or loading it)
-// failed, with the error's name, number and reason on standard error, 2 the
-// arguments were not understood. --help prints the usage on standard output.
+// failed, with the error's name, number and reason on standard error (or
+// what it printed could not be written), 2 the arguments were not understood. --help prints the usage on standard output.
 #include <unistd.h>
 
 #include <cstdio>
@@ -145,7 +145,7 @@ std::string ModulePath(const Command& command) {
   std::error_code error;
   const fs::path self = fs::read_symlink("/proc/self/exe", error);
   if (!error) {
-    const fs::path installed = self.parent_path().parent_path() / "lib" / "jobbags" / "libzeb.so";
+    const fs::path installed = self.parent_path() / ZEB_INSTALLED_MODULE_FOLDER / "libzeb.so";
     if (fs::exists(installed, error)) return installed.string();
   }
   return ZEB_BUILD_MODULE_PATH;
@@ -232,6 +232,8 @@ std::string Printable(const std::string& text) {
   return out;
 }
 
+std::string Shown(const fs::path& path) { return Printable(path.string()); }
+
 // The first file below `folder` whose name a package cannot keep (a "\" or
 // ":" in it), links to folders not followed, as the pack walks.
 std::optional<fs::path> UnkeepableName(const fs::path& folder) {
@@ -241,6 +243,54 @@ std::optional<fs::path> UnkeepableName(const fs::path& folder) {
     if (name.find_first_of("\\:") != std::string::npos) return it->path();
   }
   return std::nullopt;
+}
+
+// The first path at or below `folder` this user cannot read, as the pack
+// walks it: a file not readable, a folder not listable. What the pack
+// passes over (links leading nowhere, devices) is passed over here too.
+std::optional<fs::path> UnreadableBelow(const fs::path& folder) {
+  if (access(folder.c_str(), R_OK | X_OK) != 0) return folder;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code status_error;
+    const fs::file_status status = it->status(status_error);
+    if (!fs::is_directory(status) && !fs::is_regular_file(status)) continue;
+    const int needed = fs::is_directory(status) ? R_OK | X_OK : R_OK;
+    if (access(it->path().c_str(), needed) != 0) return it->path();
+  }
+  return std::nullopt;
+}
+
+// `path`, or the nearest folder above it that exists, when this user
+// cannot make or replace files in it.
+std::optional<fs::path> UnwritableAt(fs::path path) {
+  while (!Exists(path) && path.has_relative_path()) path = path.parent_path();
+  if (access(path.c_str(), W_OK | X_OK) != 0) return path;
+  return std::nullopt;
+}
+
+// The folder the package library keeps its scratch files in.
+fs::path TemporaryFolder() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  return tmpdir != nullptr && *tmpdir != '\0' ? fs::path(tmpdir) : fs::path("/tmp");
+}
+
+// Which file or folder a failed read or write met, when the user's rights
+// explain it.
+std::string RightsCircumstances(const Command& command) {
+  const bool packing = command.method == kPackMethod;
+  if (packing) {
+    if (std::optional<fs::path> path = UnreadableBelow(command.first)) return path->string() + " cannot be read";
+  } else if (access(command.first.c_str(), R_OK) != 0) {
+    return command.first.string() + " cannot be read";
+  }
+  if (std::optional<fs::path> path = UnwritableAt(packing ? command.second.parent_path() : command.second)) {
+    return path->string() + " cannot be written";
+  }
+  if (const fs::path temporary = TemporaryFolder(); access(temporary.c_str(), W_OK | X_OK) != 0) {
+    return "the temporary folder " + temporary.string() + " cannot be written";
+  }
+  return "";
 }
 
 // What the arguments tell of a failure, beside the code.
@@ -262,6 +312,10 @@ std::string Circumstances(const Command& command, HostError code, const host::Sc
   if (command.method == kUnpackMethod && Exists(command.second) && !IsFolder(command.second)) {
     return command.second.string() + " is not a folder";
   }
+  if ((command.method == kPackMethod || command.method == kUnpackMethod) &&
+      (code == kUCFErrorFailed || code == kUCFErrorIO)) {
+    return RightsCircumstances(command);
+  }
   return "";
 }
 
@@ -282,7 +336,7 @@ int ReportFailure(const Command& command, HostError code, const host::ScriptRequ
                           : "error " + CodeText(code);
   const std::string circumstances = Circumstances(command, code, request);
   if (!circumstances.empty()) text += ": " + circumstances;
-  std::fprintf(stderr, "zeb: %s failed: %s\n", what.c_str(), text.c_str());
+  std::fprintf(stderr, "zeb: %s failed: %s\n", Printable(what).c_str(), Printable(text).c_str());
   return kExitFailed;
 }
 
@@ -355,7 +409,7 @@ int RunImport(const Command& command, host::ScriptRequest& request) {
     std::printf("  %s\n", Printable(name).c_str());
     ++added;
   }
-  std::printf("Imported %zu resources from %s into a new document\n", added, command.first.string().c_str());
+  std::printf("Imported %zu resources from %s into a new document\n", added, Shown(command.first).c_str());
   return 0;
 }
 
@@ -363,8 +417,8 @@ int RunPackOrUnpack(const Command& command, host::ScriptRequest& request) {
   const bool packing = command.method == kPackMethod;
   Progress progress{packing ? command.first : command.second, !packing, command.quiet, {}, 0};
   if (!command.quiet) {
-    std::printf("%s %s into %s\n", packing ? "Packing" : "Unpacking", command.first.string().c_str(),
-                command.second.string().c_str());
+    std::printf("%s %s into %s\n", packing ? "Packing" : "Unpacking", Shown(command.first).c_str(),
+                Shown(command.second).c_str());
   }
   host::SetFileActivityObserver([&progress](const FVFile& file, bool writing) { progress.Note(file, writing); });
   const HostError result = host::RunScriptMethod(command.method, &request, nullptr);
@@ -374,10 +428,10 @@ int RunPackOrUnpack(const Command& command, host::ScriptRequest& request) {
   if (!command.quiet) {
     if (packing) {
       std::printf("Packed %zu files (%ju bytes) into %s (%ju bytes)\n", progress.files.size(), progress.bytes,
-                  command.second.string().c_str(), SizeOf(command.second));
+                  Shown(command.second).c_str(), SizeOf(command.second));
     } else {
       std::printf("Unpacked %zu files (%ju bytes) into %s\n", progress.files.size(), progress.bytes,
-                  command.second.string().c_str());
+                  Shown(command.second).c_str());
     }
   }
   return 0;
@@ -398,11 +452,19 @@ int Run(const Command& command) {
   return RunPackOrUnpack(command, request);
 }
 
+// What was printed must have reached its reader: a listing lost to a full
+// disk fails the run, though the work itself is done.
+int CheckedOutput(int status) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  std::fprintf(stderr, "zeb: standard output could not be written\n");
+  return status == 0 ? kExitFailed : status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Command command;
-  if (std::optional<int> status = Parse(argc, argv, command)) return *status;
+  if (std::optional<int> status = Parse(argc, argv, command)) return CheckedOutput(*status);
 
   if (!host::StartSession()) {
     std::fprintf(stderr, "zeb: the host session could not be started\n");
@@ -413,9 +475,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<host::PlugInModule> module = host::PlugInModule::Open(path, &error);
   int status = kExitFailed;
   if (!module) {
-    std::fprintf(stderr, "zeb: the plug-in module %s could not be loaded: %s\n", path.c_str(), error.c_str());
+    std::fprintf(stderr, "zeb: the plug-in module %s could not be loaded: %s\n", Printable(path).c_str(),
+                 Printable(error).c_str());
   } else if (!module->Start(kPluginID, zeb::BossDeclarations())) {
-    std::fprintf(stderr, "zeb: the plug-in module %s did not load into the host\n", path.c_str());
+    std::fprintf(stderr, "zeb: the plug-in module %s did not load into the host\n", Printable(path).c_str());
   } else {
     status = Run(command);
     module->Stop();
@@ -425,5 +488,5 @@ int main(int argc, char** argv) {
   // package library's process-wide objects live in the module's statics.
   static host::PlugInModule* const kept = module.release();
   static_cast<void>(kept);
-  return status;
+  return CheckedOutput(status);
 }

@@ -43,6 +43,14 @@ bool LiesInsideFolder(const FVFile& file, const FVFile& folder) {
   return false;
 }
 
+// The topmost folder that making `folder` would make; empty when it is there.
+FVFile TopmostMissingFolder(const FVFile& folder) {
+  if (folder.Exists()) return FVFile();
+  TqPath top = CoreFileUtils::AbsolutePath(folder.GetTqFile());
+  while (top.Size() > 1 && !TqFile(top.GetParent()).Exists()) top = top.GetParent();
+  return FVFile(TqFile(top));
+}
+
 // For as long as the call runs.
 std::unique_ptr<WaitCursor> AnimatedWaitCursor() {
   std::unique_ptr<WaitCursor> cursor = AcquireWaitCursor();
@@ -103,7 +111,13 @@ HostError ZEBScriptProvider::HandleUnpackMethod(IScriptRequestData* request) {
   }
   QPtr<IUCFPackageUtils> service = QueryUtils<IUCFPackageUtils>(IID_IUCFPACKAGEUTILS);
   if (!service) return kFailure;
-  return static_cast<HostError>(service->ExtractPackage(packageFile, folder));
+  // What a failed unpack wrote into folders it made would pass for the package.
+  const FVFile made = TopmostMissingFolder(folder);
+  const uint32_t result = service->ExtractPackage(packageFile, folder);
+  if (result != kUCFErrorNone && !made.IsEmpty()) {
+    static_cast<void>(CoreFileUtils::DeleteDirectory(made.GetTqFile(), true));  // absent when nothing was made
+  }
+  return static_cast<HostError>(result);
 }
 
 HostError ZEBScriptProvider::HandleImportMethod(IScriptRequestData* request, IScript* target) {

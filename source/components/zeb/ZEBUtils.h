@@ -36,7 +36,7 @@ constexpr char16_t kAssetNamePrefix[] = u"asset";
 
 // The name a linked file's copy gets: "asset", the number, and the leaf
 // name's extension from its last "." on; no extension when the leaf has no
-// dot or the extension could name a path.
+// dot or the extension could name a path or holds a control character.
 WideString AssetName(uint32_t number, const FVFile& linkedFile);
 
 }  // namespace zeb

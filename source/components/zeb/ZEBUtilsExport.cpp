@@ -115,8 +115,11 @@ WideString AssetName(uint32_t number, const FVFile& linkedFile) {
   const size_t dot = leaf.rfind(u'.');
   if (dot == std::u16string::npos) return name;
   const std::u16string extension = leaf.substr(dot);
-  // The name becomes part of an entry path; nothing in it may lead elsewhere.
-  if (extension.find_first_of(u"/\\") != std::u16string::npos || extension.find(u"..") != std::u16string::npos) {
+  // The name becomes part of an entry path and of the manifest: nothing in
+  // it may lead elsewhere, nor be a character the manifest cannot hold.
+  const bool control = std::any_of(extension.begin(), extension.end(), [](char16_t c) { return c < 0x20 || c == 0x7F; });
+  if (control || extension.find_first_of(u"/\\") != std::u16string::npos ||
+      extension.find(u"..") != std::u16string::npos) {
     return name;
   }
   return name.Append(WideString(extension));
@@ -224,6 +227,8 @@ HostError ZEBUtils::ExportResourcesToFiles(IQzUnknown* document, const std::vect
     if (QPtr<IQzStream> stream(StreamUtil::CreateFileStreamWrite(FVFile(temp), 10, kAnyType, kAnyType)); stream) {
       result = ExportResourcesOfType(typeIDs[i], resources, stream.get(), 0, nullptr);
       stream->Close();
+      // What the close writes out can fail too, after every write was taken.
+      if (result == kSuccess && stream->GetStreamState() == kStreamStateFailure) result = kFailure;
     }
     if (result == kSuccess &&
         !CoreFileUtils::MoveIntoPlace(temp, files[i].GetTqFile(), vendra::tqs::TqNewFileMode::kUmask)) {

@@ -288,6 +288,25 @@ TEST_F(ResourceJobBagTest, LinkedFilesAreCopiedUnderAssetsInLinkOrder) {
   }
 }
 
+// A name the manifest could not hold: the copy goes without its extension
+// instead of failing the whole export.
+TEST_F(ResourceJobBagTest, ALinkedFileWithAControlCharacterInItsExtensionIsCopiedWithoutIt) {
+  const fs::path linked = dir() / "pictures" / "line.x\ny";
+  testsupport::WriteFile(linked, "odd name");
+  doc().AddLink(WideString::FromUTF8(linked.string()));
+  const fs::path bag = dir() / "Odd.zip";
+  {
+    QPtr<IQzStream> stream = FileStream(bag);
+    QPtr<IDOMElement> root = doc().Root();
+    ASSERT_EQ(Utils()->ExternalizeDocumentToStream(root.get(), {kSwatchesTypeID}, stream.get(),
+                                                   IZEBUtils::kExternalizeAssets | IZEBUtils::kExternalizeCopyAssets),
+              kSuccess);
+  }
+  EXPECT_EQ(Set(Judge(bag, dir() / "o")),
+            (std::set<std::string>{"mimetype", "Manifest.fvjb", "resources/resources.fvrs", "assets/asset1"}));
+  EXPECT_EQ(testsupport::ReadFile(dir() / "o" / "assets" / "asset1"), "odd name");
+}
+
 TEST_F(ResourceJobBagTest, AFailurePartWayCommitsNothing) {
   QPtr<IDOMElement> root = doc().Root();
   const fs::path missing = dir() / "gone.png";

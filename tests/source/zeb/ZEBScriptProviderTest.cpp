@@ -2,6 +2,7 @@
 // parameters, packing and unpacking judged by outside tools, media types
 // by script version, and targets and packages that must be refused.
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,29 @@ TEST_F(ZEBScriptProviderTest, HostilePackagesUnpackNothingOutsideTheFolder) {
     EXPECT_TRUE(fs::is_empty(arena / "outside")) << c.name;
   }
   EXPECT_FALSE(fs::exists("/abs"));
+}
+
+// An unpack that fails part way takes away the folders it made, and what it
+// wrote in them; a folder that was there keeps what it held.
+TEST_F(ZEBScriptProviderTest, AFailedUnpackLeavesNoFolderItMade) {
+  std::mt19937 noise(7);
+  std::string bytes(100000, '\0');
+  for (char& c : bytes) c = static_cast<char>(noise());
+  testsupport::WriteFile(dir() / "tree" / "a.txt", "first");
+  testsupport::WriteFile(dir() / "tree" / "b.bin", bytes);
+  const fs::path package = dir() / "damaged.ucf";
+  ASSERT_EQ(Pack(dir() / "tree", package), 0);
+  std::string damaged = testsupport::ReadFile(package);
+  const size_t at = damaged.find(bytes.substr(50000, 16));
+  ASSERT_NE(at, std::string::npos) << "the noise is stored as it is";
+  damaged[at] = static_cast<char>(~damaged[at]);
+  testsupport::WriteFile(package, damaged);
+
+  EXPECT_NE(Unpack(package, dir() / "new" / "deeper"), 0);
+  EXPECT_FALSE(fs::exists(dir() / "new"));
+  testsupport::WriteFile(dir() / "there" / "kept.txt", "kept");
+  EXPECT_NE(Unpack(package, dir() / "there"), 0);
+  EXPECT_EQ(testsupport::ReadFile(dir() / "there" / "kept.txt"), "kept");
 }
 
 // A resource file written by the resource export of one document comes

@@ -2,6 +2,9 @@
 // the collecting pass and the records, and the names of resource files.
 #include "source/components/zeb/ZEBUtils.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -129,6 +132,31 @@ TEST_F(ZEBUtilsTest, ResourceFilesAreWrittenWholeOrNotAtAll) {
       << "a rewritten file keeps its permissions";
 }
 
+// A file system that takes the first bytes of a file and no more: the
+// snippet fits the stream's buffer, so only its flush at the close fails.
+TEST_F(ZEBUtilsTest, AResourceFileWhoseLastBytesCannotBeWrittenLeavesTheOldOne) {
+  const std::filesystem::path swatches = dir() / "doc_Swatches.fvrf";
+  testsupport::WriteFile(swatches, std::string(100000, 'x'));
+  QPtr<IDOMElement> root = doc().Root();
+  const FVFile swatchFile = FVFile::FromUTF8(swatches.string());
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const sighandler_t savedHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const HostError result = Utils()->ExportResourcesToFiles(root.get(), {kSwatchesTypeID}, {swatchFile});
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  signal(SIGXFSZ, savedHandler);
+  EXPECT_NE(result, kSuccess);
+  const std::string kept = testsupport::ReadFile(swatches);
+  EXPECT_TRUE(kept == std::string(100000, 'x')) << kept.size() << " bytes: " << kept.substr(0, 80);
+  for (const auto& entry : std::filesystem::directory_iterator(dir())) {
+    EXPECT_FALSE(vendra::tqs::CoreFileUtils::IsTempFileBesideName(vendra::tqs::TqString(entry.path().filename().u16string())))
+        << entry.path();
+  }
+}
+
 TEST_F(ZEBUtilsTest, ASnippetNeedsAStreamAndAKind) {
   host::AssertLog::Clear();
   std::vector<QPtr<IDOMElement>> held = Elements({blue_});
@@ -228,7 +256,9 @@ TEST_F(ZEBUtilsTest, AssetNamesTakeTheLeafsExtensionOnly) {
     const char16_t* expected;
   } rows[] = {{u"/pics/a.png", 1, u"asset1.png"},      {u"/pics/README", 2, u"asset2"},
               {u"/pics/a.tar.gz", 3, u"asset3.gz"},    {u"/my.dir/file", 4, u"asset4"},
-              {u"/pics/odd.x\\y", 5, u"asset5"},       {u"/pics/trail.", 6, u"asset6."}};
+              {u"/pics/odd.x\\y", 5, u"asset5"},       {u"/pics/trail.", 6, u"asset6."},
+              {u"/pics/line.x\ny", 7, u"asset7"},      {u"/pics/bell.\x07", 8, u"asset8"},
+              {u"/pics/del.x\x7F", 9, u"asset9"},      {u"/pics/ok.\u00E9t\u00E9", 10, u"asset10.\u00E9t\u00E9"}};
   for (const auto& row : rows) {
     EXPECT_EQ(AssetName(row.number, FVFile(WideString(row.file))), WideString(row.expected))
         << WideString(row.file).ToUTF8();

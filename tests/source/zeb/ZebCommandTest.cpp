@@ -1,6 +1,9 @@
 // The host's command line, run from a shell as a user runs it: packing and
 // unpacking a folder of odd names, what it prints, its exit status for
 // every kind of failure, and the README's first commands as written.
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -96,6 +99,33 @@ TEST_F(ZebCommandTest, PackAndUnpackKeepATreeOfOddNamesAndSayWhatTheyDid) {
   EXPECT_EQ(quiet.out + quiet.err, "");
 }
 
+// A folder or package whose own name holds a line break or a tab: every
+// line zeb prints stays one line, success or failure.
+TEST_F(ZebCommandTest, NamesWithControlCharactersKeepEachMessageOnOneLine) {
+  testsupport::WriteFile(dir() / "two\nlines" / "a.txt", "a");
+  testsupport::WriteFile(dir() / "tab\tbed.txt", "no package");
+  const Outcome packed = Zeb({"pack", "two\nlines", "into", "out\r.ucf"});
+  ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
+  const Outcome unpacked = Zeb({"unpack", "out\r.ucf", "into", "back\x01"});
+  ASSERT_EQ(unpacked.status, 0) << unpacked.out << unpacked.err;
+  const Outcome failed = Zeb({"unpack", "tab\tbed.txt", "into", "back\x01"});
+  EXPECT_EQ(failed.status, 1);
+  const Outcome imported = Zeb({"import-resources", "tab\tbed.txt"});
+  EXPECT_EQ(imported.status, 1);
+  const std::string expected[] = {
+      "Packing " + (dir() / "two\\nlines").string() + " into " + (dir() / "out\\x0D.ucf").string() + "\n",
+      "Packed 1 files (1 bytes) into " + (dir() / "out\\x0D.ucf").string() + " (",
+      "Unpacking " + (dir() / "out\\x0D.ucf").string() + " into " + (dir() / "back\\x01").string() + "\n",
+      "\nUnpacked 3 files (",
+  };
+  const std::string printed = packed.out + unpacked.out;
+  for (const std::string& line : expected) EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << printed;
+  for (const Outcome* outcome : {&failed, &imported}) {
+    EXPECT_EQ(std::count(outcome->err.begin(), outcome->err.end(), '\n'), 1) << outcome->err;
+    EXPECT_NE(outcome->err.find((dir() / "tab\\tbed.txt").string()), std::string::npos) << outcome->err;
+  }
+}
+
 TEST_F(ZebCommandTest, EachFailureHasItsExitStatusAndSaysWhatWentWrong) {
   testsupport::WriteFile(dir() / "folder" / "a.txt", "a");
   testsupport::WriteFile(dir() / "text.txt", "no package");
@@ -144,6 +174,89 @@ TEST_F(ZebCommandTest, EachFailureHasItsExitStatusAndSaysWhatWentWrong) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out.rfind("Usage: zeb [--quiet] [--module PATH] COMMAND\n", 0), 0u) << help.out;
+}
+
+// A listing that could not be printed is a failure, though the work is done.
+TEST_F(ZebCommandTest, OutputThatCannotBeWrittenFailsTheRun) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  testsupport::WriteFile(dir() / "folder" / "a.txt", "a");
+  const std::string zeb = Quote(ZEB_COMMAND_PATH);
+  for (const std::string args : {"pack folder into x.ucf", "--help"}) {
+    const Outcome outcome = Shell(zeb + " " + args + " >/dev/full");
+    EXPECT_EQ(outcome.status, 1) << args << "\n" << outcome.err;
+    EXPECT_NE(outcome.err.find("zeb: standard output could not be written"), std::string::npos)
+        << args << "\n" << outcome.err;
+  }
+  EXPECT_TRUE(fs::exists(dir() / "x.ucf"));
+  EXPECT_EQ(Shell(zeb + " -q pack folder into y.ucf >/dev/full").status, 0) << "nothing to print, nothing lost";
+}
+
+// What the user cannot read or write is named, beside the code: as root
+// the test runs zeb as nobody, whom the owner's rights do bind.
+TEST_F(ZebCommandTest, WhatCannotBeReadOrWrittenIsNamed) {
+  const fs::path base = dir() / "rights";
+  testsupport::WriteFile(base / "files" / "a.txt", "a");
+  testsupport::WriteFile(base / "files" / "deep" / "secret.txt", "s");
+  testsupport::WriteFile(base / "folders" / "a.txt", "a");
+  testsupport::WriteFile(base / "folders" / "locked" / "b.txt", "b");
+  testsupport::WriteFile(base / "clean" / "c.txt", "c");
+  fs::create_directories(base / "out");
+  fs::create_directories(base / "tmp");
+  std::string prefix;
+  if (geteuid() == 0) {
+    std::string log;
+    if (testsupport::RunCommand("setpriv --reuid=65534 --regid=65534 --clear-groups true", &log) != 0) {
+      GTEST_SKIP() << "cannot run as another user: " << log;
+    }
+    prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    // Only the scratch folders above lack the right to pass through.
+    for (fs::path p = base.parent_path(); p.has_relative_path(); p = p.parent_path()) {
+      if ((fs::status(p).permissions() & fs::perms::others_exec) == fs::perms::none) {
+        fs::permissions(p, fs::perms::others_exec, fs::perm_options::add);
+      }
+    }
+    fs::permissions(base, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    for (const auto& entry : fs::recursive_directory_iterator(base)) {
+      fs::permissions(entry.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    }
+    fs::permissions(base / "out", fs::perms::all);
+    fs::permissions(base / "tmp", fs::perms::all);
+  }
+  const std::string zeb = prefix + "env TMPDIR=" + Quote((base / "tmp").string()) + " " + Quote(ZEB_COMMAND_PATH);
+  const Outcome packed = Shell(zeb + " -q pack " + Quote((base / "files").string()) + " into " +
+                               Quote((base / "out" / "good.ucf").string()));
+  ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
+  // Passed over by the pack, so never the reason it failed.
+  fs::create_symlink(base / "gone", base / "clean" / "dangling");
+  fs::permissions(base / "files" / "deep" / "secret.txt", fs::perms::none);
+  fs::permissions(base / "folders" / "locked", fs::perms::none);
+  fs::create_directories(base / "closed");
+  fs::permissions(base / "closed", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                       fs::perms::others_exec);
+  const struct {
+    std::string args;
+    std::string says;  // after the code's name and reason
+  } cases[] = {
+      {"pack files into out/x.ucf", ": " + (base / "files" / "deep" / "secret.txt").string() + " cannot be read\n"},
+      {"pack folders into out/y.ucf", ": " + (base / "folders" / "locked").string() + " cannot be read\n"},
+      {"pack clean into closed/z.ucf", ": " + (base / "closed").string() + " cannot be written\n"},
+      {"unpack out/good.ucf into closed", ": " + (base / "closed").string() + " cannot be written\n"},
+      {"unpack out/good.ucf into closed/new/deeper", ": " + (base / "closed").string() + " cannot be written\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = Shell("cd " + Quote(base.string()) + " && " + zeb + " " + c.args);
+    EXPECT_EQ(outcome.status, 1) << c.args << "\n" << outcome.out << outcome.err;
+    EXPECT_EQ(outcome.err.rfind("zeb: ", 0), 0u) << outcome.err;
+    EXPECT_TRUE(outcome.err.size() > c.says.size() && outcome.err.ends_with(c.says)) << c.args << "\n" << outcome.err;
+  }
+  // The package library's scratch folder is named when it is the one shut.
+  const Outcome shut = Shell("cd " + Quote(base.string()) + " && " + prefix + "env TMPDIR=" +
+                             Quote((base / "closed").string()) + " " + Quote(ZEB_COMMAND_PATH) +
+                             " pack clean into out/t.ucf");
+  EXPECT_EQ(shut.status, 1) << shut.out << shut.err;
+  EXPECT_TRUE(shut.err.ends_with(": the temporary folder " + (base / "closed").string() + " cannot be written\n"))
+      << shut.err;
+  fs::permissions(base / "folders" / "locked", fs::perms::owner_all);
 }
 
 // The lines of the README's Quick start that run zeb, run as they stand
