@@ -2,7 +2,9 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "platform/win/WinCalls.h"
 #include "zeblib/ExplodeTargets.h"
 #include "zeblib/Manifest.h"
 #include "zeblib/PackageFactories.h"
@@ -21,6 +23,19 @@ using vendra::tqs::kTqPathSlash;
 
 bool SameNameNoCase(const TqPath& a, const TqPath& b) {
   return CompareNoCase(a.GetPath(kTqPathSlash), b.GetPath(kTqPathSlash)) == 0;
+}
+
+// Whether the folder of `file` holds it under another spelling of its name:
+// every lookup in the job bag would find one of the two.
+bool IsThereSpelledOtherwise(const TqFile& file) {
+  std::vector<win::DirectoryEntry> entries;
+  if (!win::ListDirectory(TqFile(file.GetParentPath()).GetUTF8Path(), entries)) return false;
+  const TqString name = file.GetNameStr();
+  for (const win::DirectoryEntry& entry : entries) {
+    const TqString there = vendra::tqs::UTF8ToTqString(entry.name);
+    if (!(there == name) && CompareNoCase(there, name) == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -150,7 +165,7 @@ Result JobBagExporterImpl::ReplaceManifestFile() {
   // there is the folder's, not the caller's choice, and is not followed.
   const TqFile& file = *manifest_file_;
   if (!DestinationGuard::IsPlainFileOrMissing(file) || !file.HasParentPath() ||
-      !TqFile(file.GetParentPath()).MakeDirectory(true)) {
+      !TqFile(file.GetParentPath()).MakeDirectory(true) || IsThereSpelledOtherwise(file)) {
     return kResultNoStream;
   }
   return WriteManifestFile(*job_bag_, file, false);

@@ -248,6 +248,12 @@ TEST_F(JobBagExporterTest, AFolderExportThatCannotFinishItsManifestKeepsTheOldOn
   }
   EXPECT_TRUE(ended.Failed());
   EXPECT_EQ(ListTree(bag), (Tree{{"Manifest.fvjb", old}, {"b.txt", ""}}));
+
+  // One spelled in another case is refused, not joined by a second manifest.
+  fs::rename(bag / "Manifest.fvjb", bag / "manifest.fvjb");
+  ASSERT_EQ(exporter->Begin(FileURI(bag / "Manifest.fvjb"), ExportOptions{}), kResultOk);
+  EXPECT_EQ(exporter->End(true), kResultNoStream);
+  EXPECT_EQ(ListTree(bag), (Tree{{"manifest.fvjb", old}, {"b.txt", ""}}));
 }
 
 }  // namespace
