@@ -199,8 +199,8 @@ Result CopyLevel(CopyWalk& walk, const TqPath& folder) {
     Result result;
     if (walk.source->HasChildren(entry)) {
       result = CopyLevel(walk, entry);
-    } else if (entry == walk.skip) {
-      continue;
+    } else if (CompareNoCase(entry.GetPath(kTqPathSlash), walk.skip.GetPath(kTqPathSlash)) == 0) {
+      continue;  // the tree finds the manifest in any case, so it is skipped in any case
     } else if (walk.destFolder && !walk.guard.AdmitsFile(TqFile(walk.destFolder->GetPath() + entry))) {
       walk.refused = true;
     } else {

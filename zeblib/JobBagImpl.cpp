@@ -42,6 +42,16 @@ Result CommitIfSaved(JobBagImpl& jobBag, RollbackGuard& guard) {
   return result;
 }
 
+// The manifest's name as the folder spells it: the tree finds it in any
+// case, and a second spelling beside it would be a second manifest.
+TqPath FolderManifestName(JobBagPackage& package) {
+  for (uint32_t i = 0, count = package.GetChildCount(TqPath()); i < count; ++i) {
+    TqPath name = package.GetChildName(i, TqPath());
+    if (IsDefaultManifestPath(name) && !package.HasChildren(name)) return name;
+  }
+  return GetDefaultManifestPath();
+}
+
 }  // namespace
 
 SmartPtr<JobBagImpl> JobBagImpl::CreateEmpty() {
@@ -68,7 +78,7 @@ Result JobBagImpl::WriteManifestOut() {
     return location_->ToFile(file) ? WriteManifestFile(*this, file, true) : kResultNoStream;
   }
   if (package_ && !package_->IsUcf() && base_ && base_->ToFile(file)) {
-    return WriteManifestFile(*this, TqFile(file.GetPath() + GetDefaultManifestPath()), false);
+    return WriteManifestFile(*this, TqFile(file.GetPath() + FolderManifestName(*package_)), false);
   }
   SmartPtr<OutputStream> stream;
   if (package_) stream = package_->CreateOutputStream(GetDefaultManifestPath(), true, nullptr);

@@ -29,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::EntryPath;
+using testsupport::FileSizeLimit;
 using testsupport::FileURI;
 using testsupport::FourCC;
 using testsupport::ReadFile;
@@ -97,26 +98,6 @@ std::string Manifest(const std::string& entries) {
          "<OpenActions><OpenAction verb=\"open\" page=\"1\"/></OpenActions>" +
          entries + "</JobBag>\n";
 }
-
-// Makes every write past `bytes` into any file fail, as a full disk would.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  struct rlimit saved_ {};
-  void (*old_handler_)(int) = nullptr;
-};
 
 class JobBagTest : public testsupport::TempDirTest {
  protected:
