@@ -3,8 +3,9 @@
 //   - writing a package of a ~64 MiB corpus (text-like and incompressible
 //     files, a few large and many small) against raw zlib deflate of the same
 //     bytes with the same settings (level -1, window -15, memory level 8);
-//   - reading every entry back (through the temporary file, as packages do)
-//     against raw zlib inflate of the same compressed data;
+//   - reading every entry back, through the engine (inflated whole first, or
+//     directly) and through the package reader, against raw zlib inflate of
+//     the same compressed data, without and with the CRC-32 of what it gives;
 //   - the extra resident memory while a 512 MiB entry is written and read;
 //   - looking up every entry of an archive with many entries, and updating it
 //     through the clone writer, per entry: flat in the entry count.
@@ -18,14 +19,19 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench/ScratchDir.h"
 #include "platform/tqs/TqFile.h"
+#include "platform/tqs/TqPath.h"
 #include "platform/tqs/TqString.h"
+#include "zeblib/PackageFactories.h"
+#include "zeblib/PackageReader.h"
 #include "zeblib/StreamFactories.h"
+#include "zeblib/URI.h"
 #include "zeblib/ZipFileReader.h"
 #include "zeblib/ZipFileWriter.h"
 
@@ -162,27 +168,19 @@ void BM_WritePackage(benchmark::State& state) {
 }
 BENCHMARK(BM_WritePackage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// state.range(0): 0 reads through the temporary file, 1 inflates directly;
-// state.range(1): the size of each Read.
-void BM_ReadPackage(benchmark::State& state) {
-  const bool direct = state.range(0) == 1;
-  const uint32_t block = static_cast<uint32_t>(state.range(1));
+// Reads every entry of the corpus archive in reads of `block` bytes with
+// `read_all`, timed in turn with raw inflate of the same entries.
+template <class ReadAll>
+void TimeReadsAgainstInflate(benchmark::State& state, uint32_t block, ReadAll read_all) {
   std::filesystem::path path = WritePackage();
   std::vector<std::string> compressed;
   std::string scratch;
   for (const CorpusFile& f : Corpus()) compressed.push_back(RawDeflate(f.data, scratch));
-  double engine = 0, limit = 0;
+  double engine = 0, limit = 0, checksum = 0;
   std::vector<char> buffer(block);
   for (auto _ : state) {
     Clock::time_point start = Clock::now();
-    SmartPtr<zeblib::IZipFileReader> reader = zeblib::CreateZipFileReader();
-    if (reader->Open(zeblib::CreateInputStreamForFile(FileOf(path))).Failed()) abort();
-    for (const CorpusFile& f : Corpus()) {
-      SmartPtr<zeblib::InputStream> s = reader->OpenEntryStream(f.name, direct);
-      uint64_t n = 0;
-      while (uint32_t got = s->Read(buffer.data(), block)) n += got;
-      if (n != f.data.size()) abort();
-    }
+    read_all(path, buffer);
     double t = Seconds(start);
     engine += t;
     state.SetIterationTime(t);
@@ -193,14 +191,69 @@ void BM_ReadPackage(benchmark::State& state) {
       benchmark::DoNotOptimize(scratch.data());
     }
     limit += Seconds(start);
+    start = Clock::now();
+    for (const CorpusFile& f : Corpus()) {
+      benchmark::DoNotOptimize(crc32(0, reinterpret_cast<const Bytef*>(f.data.data()), static_cast<uInt>(f.data.size())));
+    }
+    checksum += Seconds(start);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes()));
   state.counters["ratio_to_raw_inflate"] = engine / limit;
+  // Against raw inflate and the CRC-32 that any reader that checks its data
+  // must compute as well.
+  state.counters["ratio_to_raw_inflate_crc"] = engine / (limit + checksum);
   state.counters["raw_inflate_MBps"] = state.iterations() * CorpusBytes() / limit / 1e6;
+}
+
+void DrainExpecting(zeblib::InputStream& s, std::vector<char>& buffer, size_t size) {
+  uint64_t n = 0;
+  while (uint32_t got = s.Read(buffer.data(), static_cast<uint32_t>(buffer.size()))) n += got;
+  if (n != size || s.ReadFailed()) abort();
+}
+
+// state.range(0): 0 reads through the temporary file, 1 inflates directly;
+// state.range(1): the size of each Read.
+void BM_ReadPackage(benchmark::State& state) {
+  const bool direct = state.range(0) == 1;
+  TimeReadsAgainstInflate(state, static_cast<uint32_t>(state.range(1)),
+                          [direct](const std::filesystem::path& path, std::vector<char>& buffer) {
+                            SmartPtr<zeblib::IZipFileReader> reader = zeblib::CreateZipFileReader();
+                            if (reader->Open(zeblib::CreateInputStreamForFile(FileOf(path))).Failed()) abort();
+                            for (const CorpusFile& f : Corpus()) {
+                              SmartPtr<zeblib::InputStream> s = reader->OpenEntryStream(f.name, direct);
+                              DrainExpecting(*s, buffer, f.data.size());
+                            }
+                          });
 }
 BENCHMARK(BM_ReadPackage)
     ->ArgNames({"direct", "block"})
     ->ArgsProduct({{0, 1}, {1024, 65536}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// As the package form reads a ZIP file (CreatePackageReader, which the
+// plug-in's package access uses): through the package reader;
+// state.range(0) is the size of each Read.
+void BM_ReadThroughPackageReader(benchmark::State& state) {
+  TimeReadsAgainstInflate(state, static_cast<uint32_t>(state.range(0)),
+                          [](const std::filesystem::path& path, std::vector<char>& buffer) {
+                            zeblib::URI uri;
+                            if (!zeblib::URI::FromFile(FileOf(path), uri)) abort();
+                            std::unique_ptr<zeblib::PackageReader> reader(zeblib::CreatePackageReader(uri));
+                            if (!reader) abort();
+                            for (const CorpusFile& f : Corpus()) {
+                              SmartPtr<zeblib::InputStream> s = reader->OpenInputStream(
+                                  vendra::tqs::TqPath(vendra::tqs::UTF8ToTqString(f.name), vendra::tqs::kTqPathSlash));
+                              if (!s) abort();
+                              DrainExpecting(*s, buffer, f.data.size());
+                            }
+                          });
+}
+BENCHMARK(BM_ReadThroughPackageReader)
+    ->ArgName("block")
+    ->Arg(1024)
+    ->Arg(65536)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

@@ -54,6 +54,8 @@ std::shared_ptr<IPkgFSFile> BasePackage::GetPackageFile() {
   return package_file_;
 }
 
+bool BasePackage::FindRecordProperty(const std::string&, uint32_t, std::string*) const { return false; }
+
 std::string BasePackage::GetProperty(uint32_t key) {
   CheckOpen();
   return properties_.GetXmlProperty("/", key);

@@ -43,6 +43,10 @@ class BasePackage : public IPackage {
   const PkgPropertyMgr& GetPropertyMgr() const { return properties_; }
   bool IsOpen() const { return open_; }
   void SetModified(bool modified) { modified_ = modified; }
+  // A zip-level value the package's records hold and the property store
+  // does not (the DOS date and time), so that opening does not copy them
+  // for every entry. False when there is none.
+  virtual bool FindRecordProperty(const std::string& path, uint32_t key, std::string* text) const;
 
  protected:
   // kErrIllegalState unless the package is open.

@@ -254,20 +254,23 @@ const PkgPropertyMgr::Value* PkgPropertyMgr::KeyValues::Find(uint32_t key) const
   return nullptr;
 }
 
-std::string PkgPropertyMgr::Lookup(const Store& store, const std::string& path, uint32_t key,
-                                   bool* dirty) {
+const PkgPropertyMgr::Value* PkgPropertyMgr::Find(const Store& store, const std::string& path,
+                                                  uint32_t key) {
   auto by_path = store.find(path);
-  if (by_path == store.end()) return std::string();
-  const Value* value = by_path->second.Find(key);
-  if (value == nullptr) return std::string();
-  if (dirty != nullptr) *dirty = value->dirty;
-  return value->text;
+  return by_path == store.end() ? nullptr : by_path->second.Find(key);
 }
 
 std::string PkgPropertyMgr::GetZipProperty(const std::string& path, uint32_t key,
                                            bool* dirty) {
   CheckZipKey(path, key);
-  return Lookup(live_, path, key, dirty);
+  if (const Value* value = Find(live_, path, key)) {
+    if (dirty != nullptr) *dirty = value->dirty;
+    return value->text;
+  }
+  std::string text;
+  if (!package_->FindRecordProperty(path, key, &text)) return std::string();
+  if (dirty != nullptr) *dirty = false;  // as loaded
+  return text;
 }
 
 void PkgPropertyMgr::SetZipProperty(const std::string& path, uint32_t key,
@@ -280,7 +283,10 @@ std::string PkgPropertyMgr::GetXmlProperty(const std::string& path, uint32_t key
   if (Parser() == nullptr) ThrowPackageError(kErrUnsupportedOperation);
   CheckXmlKey(path, key);
   if (!loaded_) Load();
-  return Lookup(live_, path, key, dirty);
+  const Value* value = Find(live_, path, key);
+  if (value == nullptr) return std::string();
+  if (dirty != nullptr) *dirty = value->dirty;
+  return value->text;
 }
 
 void PkgPropertyMgr::SetXmlProperty(const std::string& path, uint32_t key,
@@ -292,7 +298,19 @@ void PkgPropertyMgr::SetXmlProperty(const std::string& path, uint32_t key,
     ThrowPackageError(kErrBadArgument);
   }
   if (!loaded_ && !loading) Load();
+  if (loading && forgotten_.count(path) != 0) return;
   live_[path][key] = Value{true, text};
+}
+
+void PkgPropertyMgr::ForgetXmlProperties(const std::string& path) {
+  if (!loaded_) forgotten_.insert(path);
+  auto by_path = live_.find(path);
+  if (by_path == live_.end()) return;
+  KeyValues kept;
+  for (const auto& [key, value] : by_path->second) {
+    if (!IsXmlKey(key)) kept[key] = value;
+  }
+  by_path->second = std::move(kept);
 }
 
 uint32_t PkgPropertyMgr::CountXmlProperties() const {
@@ -310,11 +328,13 @@ void PkgPropertyMgr::BeginUpdate() {
   snapshot_ = live_;
   snapshot_taken_ = true;
   loaded_at_snapshot_ = loaded_;
+  forgotten_at_snapshot_ = forgotten_;
 }
 
 void PkgPropertyMgr::CommitUpdate() {
   snapshot_.clear();
   snapshot_taken_ = false;
+  forgotten_at_snapshot_.clear();
 }
 
 void PkgPropertyMgr::AbortUpdate() {
@@ -325,6 +345,8 @@ void PkgPropertyMgr::AbortUpdate() {
   snapshot_taken_ = false;
   // Values loaded during the update went with the live store: read again.
   loaded_ = loaded_at_snapshot_;
+  forgotten_ = std::move(forgotten_at_snapshot_);
+  forgotten_at_snapshot_.clear();
 }
 
 bool PkgPropertyMgr::HasDirtyZipProperties() const {
@@ -365,6 +387,7 @@ void PkgPropertyMgr::Load() {
   stream->Close();
   if (handler.valid()) {
     loaded_ = true;
+    forgotten_.clear();
   } else {
     live_ = std::move(before);
   }

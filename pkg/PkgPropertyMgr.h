@@ -2,7 +2,9 @@
 //
 // Zip-level keys mirror fields of the ZIP records (DOS date and time, the
 // "ZPIT" type and creator, the archive comment): the record layer fills them
-// while the package loads and writes them back with the records. XML-kept
+// while the package loads and writes them back with the records. The date
+// and time of an entry nobody set stay in its record; the package answers
+// for them (BasePackage::FindRecordProperty). XML-kept
 // keys live in the entry "META-INF/pkgproperties.xml", read on first use
 // through the package's IXMLParser and rewritten when an update commits.
 // Paths are "/" for the package and entry names for entries.
@@ -17,6 +19,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 #include <string>
@@ -60,6 +63,11 @@ class PkgPropertyMgr : public IPkgZipProperties {
 
   uint32_t CountXmlProperties() const;
 
+  // The entry at `path` is gone: its XML-kept values go with it, also those
+  // of a document not read yet, so that no new entry of that name inherits
+  // them. An aborted update gives them back.
+  void ForgetXmlProperties(const std::string& path);
+
   // Update cycle: the snapshot taken when an update begins, written (Save)
   // at commit and restored at abort.
   void BeginUpdate();
@@ -73,8 +81,6 @@ class PkgPropertyMgr : public IPkgZipProperties {
 
   void Load();
   void Save();
-  // Room for the properties of that many entries.
-  void Reserve(size_t paths) { live_.reserve(paths); }
 
   bool IsLoaded() const { return loaded_; }
 
@@ -104,8 +110,7 @@ class PkgPropertyMgr : public IPkgZipProperties {
   using Store = std::unordered_map<std::string, KeyValues>;
   class MyEventHandler;
 
-  static std::string Lookup(const Store& store, const std::string& path, uint32_t key,
-                            bool* dirty);
+  static const Value* Find(const Store& store, const std::string& path, uint32_t key);
   IXMLParser* Parser() const;
 
   BasePackage* package_;
@@ -114,6 +119,9 @@ class PkgPropertyMgr : public IPkgZipProperties {
   bool loaded_at_snapshot_ = false;
   Store live_;
   Store snapshot_;
+  // Paths whose values in the unread document are not to be loaded.
+  std::unordered_set<std::string> forgotten_;
+  std::unordered_set<std::string> forgotten_at_snapshot_;
 };
 
 }  // namespace pkg

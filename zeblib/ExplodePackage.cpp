@@ -171,9 +171,18 @@ Result CopyFile(CopyWalk& walk, const TqPath& entry) {
   if (walk.source->GetEntryInfo(entry, &info).Failed()) info.time = 0;
   SmartPtr<InputStream> input = walk.source->OpenInputStream(entry);
   if (!input) return kResultNoStream;
-  SmartPtr<OutputStream> output = walk.dest->OpenOutputStream(entry, true, &info);
-  if (!output) return kResultNoStream;
-  if (Result copied = CopyStream(input.Get(), output.Get(), kFileCopyBlockSize); copied.Failed()) return copied;
+  Result copied;
+  {
+    SmartPtr<OutputStream> output = walk.dest->OpenOutputStream(entry, true, &info);
+    if (!output) return kResultNoStream;
+    copied = CopyStream(input.Get(), output.Get(), kFileCopyBlockSize);
+  }  // closed before a failed entry is taken out again
+  if (copied.Failed()) {
+    // Damage is found as the entry's last bytes are read: a folder would keep
+    // what came before under the entry's name.
+    static_cast<void>(walk.dest->RemoveEntry(entry));  // best effort; the copy fails anyway
+    return copied;
+  }
   if (walk.used) walk.used->insert(entry);
   return kResultOk;
 }
@@ -190,8 +199,8 @@ Result CopyLevel(CopyWalk& walk, const TqPath& folder) {
     Result result;
     if (walk.source->HasChildren(entry)) {
       result = CopyLevel(walk, entry);
-    } else if (entry == walk.skip) {
-      continue;
+    } else if (CompareNoCase(entry.GetPath(kTqPathSlash), walk.skip.GetPath(kTqPathSlash)) == 0) {
+      continue;  // the tree finds the manifest in any case, so it is skipped in any case
     } else if (walk.destFolder && !walk.guard.AdmitsFile(TqFile(walk.destFolder->GetPath() + entry))) {
       walk.refused = true;
     } else {

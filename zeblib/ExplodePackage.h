@@ -46,7 +46,7 @@ Result ExplodePackageEntries(JobBagPackage* package, const vendra::tqs::TqFile& 
 // The manifest, or "_name" beside an entry "name" in the same folder.
 bool IsManifestOrShadowEntry(JobBagPackage* package, const vendra::tqs::TqPath& path);
 
-// Copies every file entry except `skip` (empty: the default manifest path)
+// Copies every file entry except `skip` (in any case; empty: the default manifest path)
 // into `dest`, recording the copied paths in `used` when given.
 // kResultInvalidArgument for a package holding names that differ only in
 // case, which `dest` could not hold apart, and kResultFailed, before

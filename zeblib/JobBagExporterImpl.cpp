@@ -2,7 +2,10 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "platform/win/WinCalls.h"
+#include "zeblib/ExplodeTargets.h"
 #include "zeblib/Manifest.h"
 #include "zeblib/PackageFactories.h"
 #include "zeblib/PackageUtils.h"
@@ -20,6 +23,19 @@ using vendra::tqs::kTqPathSlash;
 
 bool SameNameNoCase(const TqPath& a, const TqPath& b) {
   return CompareNoCase(a.GetPath(kTqPathSlash), b.GetPath(kTqPathSlash)) == 0;
+}
+
+// Whether the folder of `file` holds it under another spelling of its name:
+// every lookup in the job bag would find one of the two.
+bool IsThereSpelledOtherwise(const TqFile& file) {
+  std::vector<win::DirectoryEntry> entries;
+  if (!win::ListDirectory(TqFile(file.GetParentPath()).GetUTF8Path(), entries)) return false;
+  const TqString name = file.GetNameStr();
+  for (const win::DirectoryEntry& entry : entries) {
+    const TqString there = vendra::tqs::UTF8ToTqString(entry.name);
+    if (!(there == name) && CompareNoCase(there, name) == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -43,10 +59,15 @@ Result JobBagExporterImpl::BeginFolder(const URI& destination, const ExportOptio
     return kResultFailed;
   }
   manifest_path_ = manifest;
+  TqFile manifestFile;
+  if (!destination.ToFile(manifestFile)) return kResultCannotResolve;
   std::unique_ptr<PackageWriter> writer(CreateDirectoryPackageWriter());
   if (!writer) return kResultFailed;
   Result created = writer->Create(parent, options.mimeType);
-  if (created.IsOk()) writer_ = std::move(writer);
+  if (created.IsOk()) {
+    writer_ = std::move(writer);
+    manifest_file_ = manifestFile;
+  }
   return created;
 }
 
@@ -125,18 +146,29 @@ Result JobBagExporterImpl::End(bool commit) {
   } else if (!job_bag_ && !writer_) {
     result = kResultNotUpdating;
   } else if (result = ReleasePending(); result.IsOk()) {
-    SmartPtr<OutputStream> stream = writer_ ? writer_->OpenOutputStream(manifest_path_, true, nullptr) : nullptr;
-    if (!stream) {
-      result = kResultNoStream;
-    } else {
-      result = WriteManifest(job_bag_.Get(), stream.Get());
-      stream.Reset();  // closes the manifest entry
-      if (result.IsOk()) result = writer_->Commit();
-      if (result.IsOk()) result = Deliver();
-    }
+    result = manifest_file_ ? ReplaceManifestFile() : WriteManifestEntry();
+    if (result.IsOk()) result = writer_->Commit();
+    if (result.IsOk()) result = Deliver();
   }
   Reset();
   return result;
+}
+
+Result JobBagExporterImpl::WriteManifestEntry() {
+  SmartPtr<OutputStream> stream = writer_ ? writer_->OpenOutputStream(manifest_path_, true, nullptr) : nullptr;
+  if (!stream) return kResultNoStream;
+  return WriteManifest(job_bag_.Get(), stream.Get());  // the entry closes on return, before the commit
+}
+
+Result JobBagExporterImpl::ReplaceManifestFile() {
+  // A manifest cut short would cost the job bag already in the folder; a link
+  // there is the folder's, not the caller's choice, and is not followed.
+  const TqFile& file = *manifest_file_;
+  if (!DestinationGuard::IsPlainFileOrMissing(file) || !file.HasParentPath() ||
+      !TqFile(file.GetParentPath()).MakeDirectory(true) || IsThereSpelledOtherwise(file)) {
+    return kResultNoStream;
+  }
+  return WriteManifestFile(*job_bag_, file, false);
 }
 
 Result JobBagExporterImpl::Deliver() {
@@ -165,6 +197,7 @@ void JobBagExporterImpl::Reset() {
   if (temp_file_) temp_file_->Delete();
   temp_file_.reset();
   destination_.reset();
+  manifest_file_.reset();
   manifest_path_ = GetDefaultManifestPath();
   names_.Clear();
 }

@@ -41,6 +41,10 @@ class JobBagExporterImpl : public JobBagExporter {
   // Releases the last entry stream handed out; kResultFailed while its
   // holder (the caller, or a nested packager not ended) still has it.
   Result ReleasePending();
+  // The manifest as the last entry (ZIP form, nested).
+  Result WriteManifestEntry();
+  // Folder form: the manifest file replaced whole.
+  Result ReplaceManifestFile();
   // After the commit: the archive moved into place, or copied into its entry.
   Result Deliver();
   void Reset();
@@ -51,6 +55,7 @@ class JobBagExporterImpl : public JobBagExporter {
   SmartPtr<OutputStream> pending_;
   std::optional<vendra::tqs::TqFile> temp_file_;  // where the archive is written (ZIP form, nested)
   std::optional<URI> destination_;    // ZIP form: where the archive goes on commit
+  std::optional<vendra::tqs::TqFile> manifest_file_;  // folder form: the manifest file
   SmartPtr<OutputStream> temp_stream_;  // nested: the writer's stream on the temporary file
   SmartPtr<OutputStream> outer_entry_;  // nested: the entry that receives the archive
   EntryNameSet names_;                  // the entry paths added so far

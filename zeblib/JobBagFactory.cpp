@@ -139,6 +139,12 @@ SmartPtr<JobBag> JobBag::Create(const URI& uri, uint32_t flags) {
     if (flags & kCreateUcf) {
       jobBag->base_ = uri;
       jobBag->single_file_ = true;
+      // Held as opening the file would hold it: a caller must not see a
+      // new package as anything else until it is reopened.
+      if (SmartPtr<JobBagPackageImpl> package = OpenJobBagPackage(uri, GetDefaultManifestPath())) {
+        jobBag->package_ = package;
+        jobBag->location_kind_ = kLocationPackage;
+      }
     } else if (!(flags & kCreateNoPackage) && uri.GetParent(parent)) {
       jobBag->base_ = parent;
       jobBag->package_ = OpenJobBagPackage(parent, ManifestPathOf(uri));

@@ -42,6 +42,16 @@ Result CommitIfSaved(JobBagImpl& jobBag, RollbackGuard& guard) {
   return result;
 }
 
+// The manifest's name as the folder spells it: the tree finds it in any
+// case, and a second spelling beside it would be a second manifest.
+TqPath FolderManifestName(JobBagPackage& package) {
+  for (uint32_t i = 0, count = package.GetChildCount(TqPath()); i < count; ++i) {
+    TqPath name = package.GetChildName(i, TqPath());
+    if (IsDefaultManifestPath(name) && !package.HasChildren(name)) return name;
+  }
+  return GetDefaultManifestPath();
+}
+
 }  // namespace
 
 SmartPtr<JobBagImpl> JobBagImpl::CreateEmpty() {
@@ -68,7 +78,7 @@ Result JobBagImpl::WriteManifestOut() {
     return location_->ToFile(file) ? WriteManifestFile(*this, file, true) : kResultNoStream;
   }
   if (package_ && !package_->IsUcf() && base_ && base_->ToFile(file)) {
-    return WriteManifestFile(*this, TqFile(file.GetPath() + GetDefaultManifestPath()), false);
+    return WriteManifestFile(*this, TqFile(file.GetPath() + FolderManifestName(*package_)), false);
   }
   SmartPtr<OutputStream> stream;
   if (package_) stream = package_->CreateOutputStream(GetDefaultManifestPath(), true, nullptr);
@@ -101,10 +111,9 @@ Result JobBagImpl::AddAsset(const TqString& id, const TqString& asset, bool copy
   if (package_ && HasStorage()) {
     result = AddPackageAsset(Entry{id, asset, userCategory}, copy);
   } else {
-    ForgetReferenceIndex();
-    entries_.push_back({id, asset, userCategory});
+    AppendEntry({id, asset, userCategory});
     RollbackGuard guard([this] {
-      ForgetReferenceIndex();
+      ForgetIndexes();
       entries_.pop_back();
     });
     if (HasStorage()) result = WriteManifestOut();
@@ -126,10 +135,9 @@ Result JobBagImpl::AddPackageAsset(Entry entry, bool copy) {
   if (copy && !(input = CreateInputStreamForURI(source))) return kResultNoStream;
   if (Result begun = package_->BeginUpdate(); begun.Failed()) return begun;
   const TqPath path = EntryPath(entry.asset);
-  ForgetReferenceIndex();
-  entries_.push_back(std::move(entry));
+  AppendEntry(std::move(entry));
   RollbackGuard guard([this] {
-    ForgetReferenceIndex();
+    ForgetIndexes();
     entries_.pop_back();
   });
   Result result = copy ? CopyAssetIntoPackage(input.Get(), source, path) : kResultOk;
@@ -180,9 +188,7 @@ bool JobBagImpl::IsRootNameTaken(const TqString& name) const {
   for (uint32_t i = 0, n = package_->GetChildCount(root); i < n; ++i) {
     if (CompareNoCase(package_->GetChildName(i, root).GetPath(kTqPathSlash), name) == 0) return true;
   }
-  for (const Entry& entry : entries_) {
-    if (CompareNoCase(entry.asset, name) == 0) return true;
-  }
+  if (ReferenceIndex().Find(name, nullptr)) return true;
   return package_->Exists(EntryPath(name));
 }
 
@@ -207,10 +213,10 @@ Result JobBagImpl::RemoveAsset(uint32_t index, bool deleteFromPackage) {
   bool manifestWritten = false;
   Result result;
   {
-    ForgetReferenceIndex();
+    ForgetIndexes();
     entries_.erase(entries_.begin() + index);
     RollbackGuard guard([this, index, &removed] {
-      ForgetReferenceIndex();
+      ForgetIndexes();
       entries_.insert(entries_.begin() + index, removed);
     });
     result = WriteRemoval(removed.asset, deleteFromPackage, &manifestWritten);
@@ -251,24 +257,43 @@ Result JobBagImpl::RemoveAssetById(const TqString& id, bool deleteFromPackage) {
   return RemoveAsset(index, deleteFromPackage);
 }
 
-bool JobBagImpl::FindAssetById(const TqString& id, uint32_t* outIndex) const {
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    if (entries_[i].id == id) {
-      if (outIndex) *outIndex = static_cast<uint32_t>(i);
-      return true;
-    }
+void JobBagImpl::AppendEntry(Entry entry) {
+  const auto position = static_cast<uint32_t>(entries_.size());
+  entries_.push_back(std::move(entry));
+  try {
+    if (reference_index_) reference_index_->Add(position, entries_.back().asset);
+    if (id_index_) id_index_->emplace(entries_.back().id.Units(), position);  // an earlier one stays first
+  } catch (...) {
+    ForgetIndexes();
+    throw;
   }
-  return false;
 }
 
-bool JobBagImpl::FindAssetByReference(const TqString& reference, uint32_t* outIndex) const {
-  // Built on first use and kept until the list changes: an explode looks up
-  // every entry of the package.
+bool JobBagImpl::FindAssetById(const TqString& id, uint32_t* outIndex) const {
+  // Built on first use and kept in step by appends: every add checks its id.
+  if (!id_index_) {
+    id_index_.emplace();
+    for (size_t i = 0; i < entries_.size(); ++i) id_index_->emplace(entries_[i].id.Units(), static_cast<uint32_t>(i));
+  }
+  auto found = id_index_->find(id.Units());
+  if (found == id_index_->end()) return false;
+  if (outIndex) *outIndex = found->second;
+  return true;
+}
+
+const AssetReferenceIndex& JobBagImpl::ReferenceIndex() const {
+  // Built on first use and kept in step by appends: an explode looks up
+  // every entry of the package, and each copied asset is checked against
+  // every asset's text.
   if (!reference_index_) {
     reference_index_.emplace();
     for (size_t i = 0; i < entries_.size(); ++i) reference_index_->Add(static_cast<uint32_t>(i), entries_[i].asset);
   }
-  if (reference_index_->Find(reference, outIndex)) return true;
+  return *reference_index_;
+}
+
+bool JobBagImpl::FindAssetByReference(const TqString& reference, uint32_t* outIndex) const {
+  if (ReferenceIndex().Find(reference, outIndex)) return true;
   URI uri(reference);
   TqPath relative;
   return uri.Validate(nullptr) && base_ && base_->GetRelativePath(uri, &relative) &&
@@ -297,8 +322,11 @@ Result JobBagImpl::SetAsset(uint32_t index, const TqString* id, const TqString* 
   if (asset) entry.asset = *asset;
   if (userCategory) entry.userCategory = *userCategory;
   if (asset && reference_index_) reference_index_->Replace(index, old.asset, *asset);
-  RollbackGuard guard([this, index, &old] {
+  const bool idChanged = !(entry.id == old.id);
+  if (idChanged) id_index_.reset();
+  RollbackGuard guard([this, index, &old, idChanged] {
     if (reference_index_) reference_index_->Replace(index, entries_[index].asset, old.asset);
+    if (idChanged) id_index_.reset();
     entries_[index] = old;
   });
   return CommitIfSaved(*this, guard);

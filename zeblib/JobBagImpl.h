@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "zeblib/AssetReferenceIndex.h"
@@ -75,8 +77,17 @@ class JobBagImpl : public JobBag {
   friend class ManifestHandler;
   friend class JobBag;
 
-  // Every change that adds, removes or moves list entries drops the index.
-  void ForgetReferenceIndex() { reference_index_.reset(); }
+  // Every change that removes or moves list entries, or takes one back, drops
+  // the indexes; they are built again on their next use.
+  void ForgetIndexes() {
+    reference_index_.reset();
+    id_index_.reset();
+  }
+  // Appends an entry and keeps the indexes in step, so that adding assets one
+  // by one checks each id against the others in constant time.
+  void AppendEntry(Entry entry);
+  // The index of the asset texts, built when it is not in step.
+  const AssetReferenceIndex& ReferenceIndex() const;
   bool HasStorage() const { return location_.has_value() || base_.has_value(); }
   // Writes the manifest where it goes (see the file comment).
   Result WriteManifestOut();
@@ -109,6 +120,9 @@ class JobBagImpl : public JobBag {
   std::vector<Entry> entries_;
   // FindAssetByReference's index of entries_, while it is in step.
   mutable std::optional<AssetReferenceIndex> reference_index_;
+  // FindAssetById's index of entries_, while it is in step: each id's first
+  // position.
+  mutable std::optional<std::unordered_map<std::u16string, uint32_t>> id_index_;
   std::vector<SmartPtr<OpenAction>> open_actions_;
   vendra::tqs::TqString role_;
   // A job bag created as a single package file: it has no updater, and its

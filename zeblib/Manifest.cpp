@@ -174,9 +174,7 @@ void ManifestHandler::ReadEntry(const XMLAttributeMap& attributes) {
     return;
   }
   auto category = attributes.find(TqString("userCategory"));
-  target_.ForgetReferenceIndex();
-  target_.entries_.push_back(
-      {id->second, decoded, category != attributes.end() ? category->second : TqString()});
+  target_.AppendEntry({id->second, decoded, category != attributes.end() ? category->second : TqString()});
 }
 
 }  // namespace zeblib

@@ -133,16 +133,22 @@ bool ZipInputStream::Refill() {
   return got > 0;
 }
 
+// Input is fetched only when inflate asks for it: an output block that
+// filled up may leave the end of the stream in bits inflate already holds,
+// after the last input byte was taken.
 void ZipInputStream::Inflate() {
   while (zs_.avail_out > 0) {
-    if (zs_.avail_in == 0 && !Refill()) {
-      failed_ = true;  // the compressed data ran out before the stream ended
-      return;
-    }
     int rc = inflate(&zs_, Z_NO_FLUSH);
     if (rc == Z_STREAM_END) {
       ended_ = true;
       return;
+    }
+    if (rc == Z_BUF_ERROR && zs_.avail_in == 0) {
+      if (!Refill()) {
+        failed_ = true;  // the compressed data ran out before the stream ended
+        return;
+      }
+      continue;
     }
     if (rc != Z_OK) {
       failed_ = true;

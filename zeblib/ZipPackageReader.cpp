@@ -2,11 +2,14 @@
 
 #include <exception>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "zeblib/DosDateTime.h"
 #include "zeblib/PackageFactories.h"
 #include "zeblib/PackageUtils.h"
 #include "zeblib/StreamFactories.h"
+#include "zeblib/ZipFormat.h"
 #include "zeblib/ZipPackageWriter.h"
 
 namespace zeblib {
@@ -31,6 +34,59 @@ class ZipEnumerator : public IZipFileReader::Enumerator {
 
  private:
   PackageReader::Enumerator& target_;
+};
+
+// A deflated entry, inflated as it is read: the read that reaches its end
+// checks its size and CRC-32 and fails when they are not the record's. Most
+// callers copy an entry front to back, which then costs no more than the
+// inflation; for one that moves about in it, the first seek elsewhere
+// inflates the entry whole (checked before it is used) and reads on from
+// that, so that a damaged entry fails that seek.
+class InflatingEntryStream : public InputStream {
+ public:
+  InflatingEntryStream(SmartPtr<IZipFileReader> archive, std::string name, SmartPtr<InputStream> forward)
+      : archive_(std::move(archive)), name_(std::move(name)), stream_(std::move(forward)) {}
+
+  bool Seek(int32_t offset, uint32_t origin) override {
+    if (failed_) return false;
+    if (!whole_) {
+      const int64_t target = origin == kSeekCurrent ? int64_t{position_} + offset : offset;
+      if ((origin == kSeekBegin || origin == kSeekCurrent) && target == position_) return true;
+      if (!InflateWhole()) return false;
+    }
+    return stream_->Seek(offset, origin);
+  }
+  int32_t Tell() override { return whole_ ? stream_->Tell() : position_; }
+  uint32_t Read(void* buffer, uint32_t count) override {
+    if (failed_) return 0;
+    const uint32_t got = stream_->Read(buffer, count);
+    if (!whole_) position_ += static_cast<int32_t>(got);
+    return got;
+  }
+  bool ReadFailed() const override { return failed_ || stream_->ReadFailed(); }
+
+ private:
+  bool InflateWhole() {
+    try {
+      SmartPtr<InputStream> whole = archive_->OpenEntryStream(name_, false);
+      if (whole) {
+        stream_ = std::move(whole);
+        whole_ = true;
+        return true;
+      }
+    } catch (const std::exception&) {
+      // Counted as damage below: the entry cannot be served whole.
+    }
+    failed_ = true;
+    return false;
+  }
+
+  SmartPtr<IZipFileReader> archive_;
+  std::string name_;
+  SmartPtr<InputStream> stream_;
+  int32_t position_ = 0;  // in the entry, while it is read front to back
+  bool whole_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace
@@ -90,9 +146,17 @@ SmartPtr<InputStream> ZipPackageReader::OpenInputStream(const TqPath& path) {
   last_error_.clear();
   if (!archive_) return nullptr;
   try {
-    SmartPtr<InputStream> stream = archive_->OpenEntryStream(ZipEntryNameOf(path), false);
-    if (!stream) NoteFailure("The entry does not open");
-    return stream;
+    std::string name = ZipEntryNameOf(path);
+    ZipEntryInfo info;
+    // A stored entry is a window onto the archive, seekable as it is.
+    const bool deflated = archive_->GetEntryInfo(name, info) && info.method != zipformat::kMethodStored;
+    SmartPtr<InputStream> stream = archive_->OpenEntryStream(name, deflated);
+    if (!stream) {
+      NoteFailure("The entry does not open");
+      return nullptr;
+    }
+    if (!deflated) return stream;
+    return MakeSmart<InflatingEntryStream>(archive_, std::move(name), std::move(stream));
   } catch (const std::exception& e) {
     last_error_ = e.what();
     return nullptr;

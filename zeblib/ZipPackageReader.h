@@ -8,6 +8,13 @@
 // folded. The Mac OS type and creator of an entry travel in its ZipIt extra
 // field (PackageUtils.h).
 //
+// Deflated entries are inflated as they are read, and checked (size and
+// CRC-32) by the read that reaches their end: a damaged entry opens, but that
+// read comes back short and ReadFailed() turns true. Only a caller that seeks
+// elsewhere in one has it inflated whole first (into memory, or a temporary
+// file for a large one), and then meets damage at that seek. Stored entries
+// are windows onto the archive.
+//
 // Entry names reach an Enumerator as they stand in the archive: whoever maps
 // them to files must check them first (IsUsableEntryPath).
 #ifndef ZEBLIB_ZIPPACKAGEREADER_H_
@@ -36,6 +43,8 @@ class ZipPackageReader : public PackageReader {
   // Every entry but the one named exactly "mimetype" and folder entries
   // (names ending in "/"); stops at the first false.
   void Enumerate(Enumerator& enumerator) const override;
+  // Null for an unknown entry, or one that cannot start (its header is not
+  // its record's, its data is encrypted).
   SmartPtr<InputStream> OpenInputStream(const vendra::tqs::TqPath& path) override;
   // kResultEntryNotFound for an unknown entry. Type and creator are 0 for an
   // entry without an extra field, and left as they are when its extra field

@@ -11,6 +11,7 @@
 #include "pkg/IPkgFileSystem.h"
 #include "pkg/IPkgStream.h"
 #include "pkg/PackageException.h"
+#include "pkg/PkgHexStrings.h"
 #include "pkg/zip/ZipPackageFactory.h"
 #include "pkg/zip/ZipPkgEntry.h"
 #include "pkg/zip/ZipPkgEntryIterator.h"
@@ -85,6 +86,26 @@ std::shared_ptr<ZpCentralDirEntry> ZipPackage::FindCurrentRecord(const std::stri
   return current_dir_ != nullptr ? current_dir_->FindEntry(name) : nullptr;
 }
 
+bool ZipPackage::FindRecordProperty(const std::string& path, uint32_t key,
+                                    std::string* text) const {
+  if (key != PkgPropDosDate && key != PkgPropDosTime) return false;
+  const ZpCentralDir* dir = current_dir_ != nullptr ? current_dir_.get() : closed_dir_.get();
+  std::shared_ptr<ZpCentralDirEntry> record = dir != nullptr ? dir->FindEntry(path) : nullptr;
+  if (record == nullptr) return false;
+  const ZpCentralDirHeader& h = record->Header();
+  *text = BasePkgHexStrings::GetInstance()->UInt16ToHex(key == PkgPropDosDate ? h.mod_date
+                                                                              : h.mod_time);
+  return true;
+}
+
+void ZipPackage::KeepRecordProperties(const ZpCentralDirEntry& record) {
+  for (uint32_t key : {PkgPropDosDate, PkgPropDosTime}) {
+    bool dirty = false;
+    std::string text = properties_.GetZipProperty(record.GetName(), key, &dirty);
+    if (!text.empty() && !dirty) properties_.SetZipProperty(record.GetName(), key, text, true);
+  }
+}
+
 bool ZipPackage::IsReachable(const ZpCentralDirEntry& record) const {
   const std::string& name = record.GetName();
   return !name.empty() && Canonical(name) == name && FindCurrentRecord(name).get() == &record;
@@ -98,9 +119,6 @@ void ZipPackage::Load() {
     auto dir = std::make_shared<ZpCentralDir>(false);
     dir->ReadEndRecord(*package_file_, properties_);
     dir->ReadZip64EndRecord(*package_file_);
-    const uint64_t declared = std::max<uint64_t>(dir->GetEndRecord().total_entries,
-                                                 dir->GetZip64EndRecord().total_entries);
-    properties_.Reserve(static_cast<size_t>(std::min<uint64_t>(declared, 1u << 20)));
     dir->ReadEntries(*package_file_, properties_);
     dir->CheckLayout(*package_file_);
     entries_.reserve(dir->GetEntries().size() + 1);
@@ -352,6 +370,7 @@ void ZipPackage::RemoveEntry(const std::string& name) {
     if (update_dir_->RemoveEntry(name)) removed_in_place_ = true;
     if (found != entries_.end()) found->second->ForgetPendingRecord();
   } else {
+    if (auto record = current_dir_->FindEntry(name)) KeepRecordProperties(*record);
     if (current_dir_->RemoveEntry(name)) removed_in_place_ = true;
     if (found != entries_.end()) found->second->ForgetCurrentRecord();
   }
@@ -610,6 +629,9 @@ void ZipPackage::AcceptCommit() {
   update_target_.reset();
   package_file_name_ = package_file_->GetFileName();
   open_mode_ = update_mode_;
+  for (const auto& record : current_dir_->GetEntries()) {
+    if (update_dir_->FindEntry(record->GetName()) == nullptr) KeepRecordProperties(*record);
+  }
   current_dir_ = std::move(update_dir_);
   update_dir_.reset();
   pending_.clear();
@@ -709,7 +731,7 @@ void ZipPackage::Close() { DoClose(); }
 
 void ZipPackage::DoClose() {
   CheckOpen();
-  current_dir_.reset();
+  closed_dir_ = std::move(current_dir_);
   for (auto& [name, entry] : entries_) {
     if (ZipPkgFile* file = entry->AsZipFile()) {
       try {

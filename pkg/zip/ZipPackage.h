@@ -89,6 +89,8 @@ class ZipPackage : public BasePackage {
   uint32_t GetConformanceError() const override { return conformance_; }
   std::shared_ptr<IPkgEntryIteratorImpl> GetEntryIterator(
       const std::shared_ptr<IPkgDirectory>& dir, const std::string& pattern) override;
+  // The date and time of the current record of that name.
+  bool FindRecordProperty(const std::string& path, uint32_t key, std::string* text) const override;
 
   // Entry bookkeeping for entries and their streams.
   void RegisterChangedEntry(ZipPkgEntry* entry);
@@ -143,8 +145,14 @@ class ZipPackage : public BasePackage {
   void DetachEntries();
   bool IsPending(const ZipPkgEntry* entry) const;
   bool IsPackageFileName(const std::shared_ptr<IPkgFSFileName>& name) const;
+  // A record leaving the current directory leaves its date and time with
+  // the property store, which has always kept them for its name.
+  void KeepRecordProperties(const ZpCentralDirEntry& record);
 
   std::shared_ptr<ZpCentralDir> current_dir_;
+  // The directory of a closed package, which still answers for the record
+  // properties of its entries.
+  std::shared_ptr<ZpCentralDir> closed_dir_;
   std::shared_ptr<IPkgDirectory> root_;
   bool in_update_ = false;
   bool separate_target_ = false;

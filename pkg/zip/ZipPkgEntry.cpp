@@ -64,6 +64,7 @@ void ZipPkgEntry::SetPendingRecord(std::shared_ptr<ZpCentralDirEntry> record) {
 
 void ZipPkgEntry::MarkRemoved() {
   ZipPackage* package = Package();
+  package->GetPropertyMgr().ForgetXmlProperties(path_);
   if ((package->GetOpenMode(true) & kPkgOpenReadWrite) == kPkgOpenReadWrite) {
     package->RemoveEntry(path_);
     modified_ = false;

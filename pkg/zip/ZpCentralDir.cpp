@@ -128,10 +128,13 @@ void ZpCentralDir::ReadEntries(IPkgFSFile& file, IPkgZipProperties& props) {
   for (uint64_t i = 0; i < declared_count_; ++i) {
     auto entry = std::make_shared<ZpCentralDirEntry>();
     entry->Read(file, props);
-    const ZpCentralDirHeader& h = entry->Header();
-    props.SetZipProperty(entry->GetName(), PkgPropDosDate, hex.UInt16ToHex(h.mod_date), true);
-    props.SetZipProperty(entry->GetName(), PkgPropDosTime, hex.UInt16ToHex(h.mod_time), true);
-    Index(entry->GetName(), entries_.size());
+    if (!Index(entry->GetName(), entries_.size())) {
+      // Lookups find a name's first record, but its properties have always
+      // been those of its last.
+      const ZpCentralDirHeader& h = entry->Header();
+      props.SetZipProperty(entry->GetName(), PkgPropDosDate, hex.UInt16ToHex(h.mod_date), true);
+      props.SetZipProperty(entry->GetName(), PkgPropDosTime, hex.UInt16ToHex(h.mod_time), true);
+    }
     entries_.push_back(std::move(entry));
   }
   directory_end_ = file.CanSeek() ? static_cast<uint64_t>(file.Tell()) : 0;
@@ -176,9 +179,11 @@ void ZpCentralDir::AddEntry(std::shared_ptr<ZpCentralDirEntry> entry) {
   entries_.push_back(std::move(entry));
 }
 
-void ZpCentralDir::Index(const std::string& name, size_t slot) const {
-  if (index_stale_) return;
-  if (!index_.emplace(name, slot).second) duplicates_ = true;
+bool ZpCentralDir::Index(const std::string& name, size_t slot) const {
+  if (index_stale_) return true;
+  if (index_.emplace(name, slot).second) return true;
+  duplicates_ = true;
+  return false;
 }
 
 void ZpCentralDir::RebuildIndex() const {
@@ -211,8 +216,6 @@ bool ZpCentralDir::RemoveEntry(const std::string& name) {
   if (found == index_.end()) return false;
   std::shared_ptr<ZpCentralDirEntry>& slot = entries_[found->second];
   size_ -= std::min(size_, slot->StoredSize());
-  slot.reset();
-  ++holes_;
   if (duplicates_) {
     // The next record of that name must be found now.
     index_stale_ = true;
@@ -220,6 +223,8 @@ bool ZpCentralDir::RemoveEntry(const std::string& name) {
   } else {
     index_.erase(found);
   }
+  slot.reset();
+  ++holes_;
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -43,10 +44,12 @@ class ZpCentralDir {
   // 0xFFFF or its size or offset 0xFFFFFFFF. Codes kErrZip64LocatorRead to
   // kErrBadZip64EcdSignature.
   void ReadZip64EndRecord(IPkgFSFile& file);
-  // Reads the records; the date and time of each become properties 0 and 1
-  // of its name, as loaded. Codes kErrTooManyCdEntries (count beyond what
-  // the file can hold), kErrCdhShortRead to kErrCommentRead (short reads),
-  // kErrBadCdhSignature, kErrBadArgument (an entry named "/").
+  // Reads the records. The date and time of a record stay in it; those of a
+  // later record of a name already read become properties 0 and 1 of the
+  // name, as loaded, since they are what that name's properties give.
+  // Codes kErrTooManyCdEntries (count beyond what the file can hold),
+  // kErrCdhShortRead to kErrCommentRead (short reads), kErrBadCdhSignature,
+  // kErrBadArgument (an entry named "/").
   void ReadEntries(IPkgFSFile& file, IPkgZipProperties& props);
   // After ReadEntries, on a file that can seek: kErrCdhShortRead for
   // entries that overlap anything or leave the file. Each record gets its
@@ -90,7 +93,8 @@ class ZpCentralDir {
   void TakeEndRecordAt(IPkgFSFile& file, uint64_t at, IPkgZipProperties& props);
   void RebuildIndex() const;
   void Compact() const;
-  void Index(const std::string& name, size_t slot) const;
+  // False when the name already had a record.
+  bool Index(const std::string& name, size_t slot) const;
 
   ZpEndCentralDir end_;
   ZpZip64EndCentralDir zip64_end_;
@@ -109,8 +113,10 @@ class ZpCentralDir {
   mutable size_t holes_ = 0;
 
   // Name to slot of its first record; rebuilt after the slots move, or
-  // after a removal when some name has more than one record.
-  mutable std::unordered_map<std::string, size_t> index_;
+  // after a removal when some name has more than one record. The names are
+  // the records' own: a record's name does not change once it is here, and
+  // its key leaves before it does.
+  mutable std::unordered_map<std::string_view, size_t> index_;
   mutable bool index_stale_ = false;
   mutable bool duplicates_ = false;
 };

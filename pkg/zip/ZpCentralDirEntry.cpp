@@ -1,5 +1,8 @@
 #include "pkg/zip/ZpCentralDirEntry.h"
 
+#include <memory>
+#include <utility>
+
 #include "pkg/PackageException.h"
 #include "pkg/PkgHexStrings.h"
 #include "pkg/zip/ZpExtraBlock.h"
@@ -8,7 +11,43 @@
 
 namespace pkg::zip {
 
+ZpCentralDirEntry::ZpCentralDirEntry(const ZpCentralDirEntry& other)
+    : header_(other.header_),
+      name_(other.name_),
+      tail_(other.tail_ != nullptr ? std::make_unique<Tail>(*other.tail_) : nullptr),
+      uncompressed_size_(other.uncompressed_size_),
+      compressed_size_(other.compressed_size_),
+      local_header_offset_(other.local_header_offset_),
+      data_limit_(other.data_limit_) {}
+
+ZpCentralDirEntry& ZpCentralDirEntry::operator=(const ZpCentralDirEntry& other) {
+  if (this == &other) return *this;
+  header_ = other.header_;
+  name_ = other.name_;
+  tail_ = other.tail_ != nullptr ? std::make_unique<Tail>(*other.tail_) : nullptr;
+  uncompressed_size_ = other.uncompressed_size_;
+  compressed_size_ = other.compressed_size_;
+  local_header_offset_ = other.local_header_offset_;
+  data_limit_ = other.data_limit_;
+  return *this;
+}
+
 ZpCentralDirEntry::~ZpCentralDirEntry() = default;
+
+const std::vector<uint8_t>& ZpCentralDirEntry::GetExtra() const {
+  static const std::vector<uint8_t> kNone;
+  return tail_ != nullptr ? tail_->extra : kNone;
+}
+
+const std::string& ZpCentralDirEntry::GetComment() const {
+  static const std::string kNone;
+  return tail_ != nullptr ? tail_->comment : kNone;
+}
+
+ZpCentralDirEntry::Tail& ZpCentralDirEntry::MutableTail() {
+  if (tail_ == nullptr) tail_ = std::make_unique<Tail>();
+  return *tail_;
+}
 
 void ZpCentralDirEntry::Read(IPkgFSFile& file, IPkgZipProperties& props) {
   uint8_t raw[kZpCentralDirHeaderSize];
@@ -18,10 +57,14 @@ void ZpCentralDirEntry::Read(IPkgFSFile& file, IPkgZipProperties& props) {
 
   name_.assign(header_.name_length, '\0');
   ZpReadExact(file, name_.data(), name_.size(), kErrFileNameRead);
-  extra_.assign(header_.extra_length, 0);
-  ZpReadExact(file, extra_.data(), extra_.size(), kErrExtraFieldRead);
-  comment_.assign(header_.comment_length, '\0');
-  ZpReadExact(file, comment_.data(), comment_.size(), kErrCommentRead);
+  tail_.reset();
+  if (header_.extra_length != 0 || header_.comment_length != 0) {
+    Tail& tail = MutableTail();
+    tail.extra.assign(header_.extra_length, 0);
+    ZpReadExact(file, tail.extra.data(), tail.extra.size(), kErrExtraFieldRead);
+    tail.comment.assign(header_.comment_length, '\0');
+    ZpReadExact(file, tail.comment.data(), tail.comment.size(), kErrCommentRead);
+  }
   if (name_ == kPkgRootPath) ThrowPackageError(kErrBadArgument);
 
   uncompressed_size_ = header_.uncompressed_size;
@@ -29,7 +72,7 @@ void ZpCentralDirEntry::Read(IPkgFSFile& file, IPkgZipProperties& props) {
   local_header_offset_ = header_.local_header_offset;
 
   bool zip64_seen = false;
-  ZpForEachExtraField(extra_, [&](const ZpExtraField& f) {
+  ZpForEachExtraField(GetExtra(), [&](const ZpExtraField& f) {
     if (f.id == kZpZip64ExtraId && !zip64_seen) {
       zip64_seen = true;
       size_t at = 0;
@@ -68,7 +111,7 @@ uint64_t ZpCentralDirEntry::Write(IPkgFSFile& target, IPkgZipProperties& props) 
 
   ZpZip64ExtraHeader zip64 = CentralZip64Field();
   std::vector<uint8_t> extra =
-      ZpRebuildExtraBlock(extra_, NeedsZip64() ? &zip64 : nullptr, type_creator, nullptr);
+      ZpRebuildExtraBlock(GetExtra(), NeedsZip64() ? &zip64 : nullptr, type_creator, nullptr);
 
   ZpCentralDirHeader out = header_;
   out.uncompressed_size = ZpClamp32(uncompressed_size_);
@@ -76,15 +119,16 @@ uint64_t ZpCentralDirEntry::Write(IPkgFSFile& target, IPkgZipProperties& props) 
   out.local_header_offset = ZpClamp32(local_header_offset_);
   out.name_length = static_cast<uint16_t>(name_.size());
   out.extra_length = static_cast<uint16_t>(extra.size());
-  out.comment_length = static_cast<uint16_t>(comment_.size());
+  const std::string& comment = GetComment();
+  out.comment_length = static_cast<uint16_t>(comment.size());
 
   uint8_t raw[kZpCentralDirHeaderSize];
   out.Encode(raw);
   ZpWriteAll(target, raw, sizeof raw);
   ZpWriteAll(target, name_.data(), name_.size());
   ZpWriteAll(target, extra.data(), extra.size());
-  ZpWriteAll(target, comment_.data(), comment_.size());
-  return sizeof raw + name_.size() + extra.size() + comment_.size();
+  ZpWriteAll(target, comment.data(), comment.size());
+  return sizeof raw + name_.size() + extra.size() + comment.size();
 }
 
 void ZpCentralDirEntry::SetSizes(uint64_t uncompressed, uint64_t compressed,
@@ -119,8 +163,9 @@ void ZpCentralDirEntry::SetName(std::string name) {
 
 void ZpCentralDirEntry::SetExtra(std::vector<uint8_t> extra) {
   if (extra.size() > kZpMax16) ThrowPackageError(kErrBadArgument);
-  extra_ = std::move(extra);
-  header_.extra_length = static_cast<uint16_t>(extra_.size());
+  header_.extra_length = static_cast<uint16_t>(extra.size());
+  if (extra.empty() && tail_ == nullptr) return;
+  MutableTail().extra = std::move(extra);
 }
 
 void ZpCentralDirEntry::SetUncompressedSize(uint64_t size) {
@@ -145,7 +190,7 @@ bool ZpCentralDirEntry::NeedsZip64() const {
 }
 
 uint64_t ZpCentralDirEntry::StoredSize() const {
-  return kZpCentralDirHeaderSize + name_.size() + extra_.size() + comment_.size();
+  return kZpCentralDirHeaderSize + name_.size() + GetExtra().size() + GetComment().size();
 }
 
 }  // namespace pkg::zip

@@ -10,6 +10,7 @@
 #define PKG_ZIP_ZPCENTRALDIRENTRY_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,8 @@ class ZpCentralDirEntry {
  public:
   // A new record: signature set, everything else zero.
   ZpCentralDirEntry() = default;
-  ZpCentralDirEntry(const ZpCentralDirEntry&) = default;
-  ZpCentralDirEntry& operator=(const ZpCentralDirEntry&) = default;
+  ZpCentralDirEntry(const ZpCentralDirEntry& other);
+  ZpCentralDirEntry& operator=(const ZpCentralDirEntry& other);
   virtual ~ZpCentralDirEntry();
 
   // Reads one record at the file's position. Short reads raise
@@ -54,9 +55,9 @@ class ZpCentralDirEntry {
 
   const std::string& GetName() const { return name_; }
   void SetName(std::string name);  // over 65535 bytes: kErrBadArgument
-  const std::vector<uint8_t>& GetExtra() const { return extra_; }
+  const std::vector<uint8_t>& GetExtra() const;
   void SetExtra(std::vector<uint8_t> extra);  // over 65535 bytes: kErrBadArgument
-  const std::string& GetComment() const { return comment_; }
+  const std::string& GetComment() const;
 
   uint64_t GetUncompressedSize() const { return uncompressed_size_; }
   uint64_t GetCompressedSize() const { return compressed_size_; }
@@ -83,8 +84,15 @@ class ZpCentralDirEntry {
 
   ZpCentralDirHeader header_;
   std::string name_;
-  std::vector<uint8_t> extra_;
-  std::string comment_;
+  // Most records have neither an extra block nor a comment; those that do
+  // keep them here, so that the many others stay small.
+  struct Tail {
+    std::vector<uint8_t> extra;
+    std::string comment;
+  };
+  Tail& MutableTail();
+
+  std::unique_ptr<Tail> tail_;
   uint64_t uncompressed_size_ = 0;
   uint64_t compressed_size_ = 0;
   uint64_t local_header_offset_ = 0;

@@ -11,6 +11,7 @@
 #include "pkg/zip/ZipPackageFactory.h"
 #include "tests/pkg/ExpatXMLParser.h"
 #include "tests/pkg/PackageTestSupport.h"
+#include "tests/pkg/ZipTestSupport.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -158,6 +159,53 @@ TEST_F(PackagePropertiesTest, ZipLevelKeysTravelInTheRecords) {
   EXPECT_EQ(file->GetProperty(pkg::PkgPropTypeCreator), "54455854434F4445");
 }
 
+// The date and time an archive gives a name stay with the name: through a
+// rewrite of its data, its removal and a new entry of that name, and an
+// aborted update; of two records of one name, the last one's count.
+TEST_F(PackagePropertiesTest, ArchiveDatesStayWithTheirNames) {
+  const std::string path = Path("dates.ucf");
+  std::vector<pkgtest::ArchiveEntry> archive(4);
+  archive[0].name = "a";
+  archive[0].dos_stamp = 0x5A21B36D;
+  archive[1].name = "b";
+  archive[1].dos_stamp = 0x5A220000;
+  archive[2].name = "dup";
+  archive[2].dos_stamp = 0x5A230001;
+  archive[3].name = "dup";
+  archive[3].dos_stamp = 0x5A240002;
+  for (auto& e : archive) e.data = e.name;
+  pkgtest::WriteArchive(path, archive);
+
+  auto date_of = [](pkg::IPackage& package, const std::string& name) {
+    auto file = package.GetFile(name, true);
+    return file->GetProperty(pkg::PkgPropDosDate) + "/" + file->GetProperty(pkg::PkgPropDosTime);
+  };
+  {
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite);
+    EXPECT_EQ(date_of(*package, "a"), "215A/6DB3");
+    EXPECT_EQ(date_of(*package, "dup"), "245A/0200");
+    package->GetFile("b", true)->Remove();
+    package->BeginUpdate();
+    WriteEntry(*package, "a", "new data");
+    WriteEntry(*package, "b", "a new b");
+    WriteEntry(*package, "c", "c");
+    package->CommitUpdate();
+    EXPECT_EQ(date_of(*package, "b"), "225A/0000");
+
+    package->BeginUpdate();
+    WriteEntry(*package, "d", "written, then aborted");
+    EXPECT_EQ(package->GetFile("d", true)->GetProperty(pkg::PkgPropDosDate).size(), 4u);
+    package->AbortUpdate();
+    EXPECT_EQ(package->GetFile("d", false)->GetProperty(pkg::PkgPropDosDate), "");
+  }
+  auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+  EXPECT_EQ(ReadEntry(*package, "a"), "new data");
+  EXPECT_EQ(date_of(*package, "a"), "215A/6DB3");
+  EXPECT_EQ(date_of(*package, "b"), "225A/0000");
+  EXPECT_EQ(date_of(*package, "dup"), "245A/0200");
+  EXPECT_EQ(package->GetFile("c", true)->GetProperty(pkg::PkgPropDosDate).size(), 4u);
+}
+
 TEST_F(PackagePropertiesTest, NeverReadPropertiesSurviveAnUnrelatedCommit) {
   const std::string path = Path("survive.ucf");
   {
@@ -175,6 +223,70 @@ TEST_F(PackagePropertiesTest, NeverReadPropertiesSurviveAnUnrelatedCommit) {
   auto package = factory().OpenPackage(path, pkg::kPkgOpenRead, nullptr, nullptr, &parser_);
   EXPECT_EQ(package->GetFile("a", true)->GetProperty(pkg::PkgPropMacType), "TEXT");
   EXPECT_EQ(ReadEntry(*package, "b"), "unrelated");
+}
+
+// A removed entry takes its XML-kept values with it: a new entry of its
+// name starts without them, and the document no longer lists them. An
+// aborted update gives them back with the entry.
+TEST_F(PackagePropertiesTest, RemovedEntriesLeaveNoXmlProperties) {
+  struct Case {
+    const char* name;
+    bool read_first;      // the document was read before the removal
+    bool inside_update;   // removed inside the update rather than before it
+    bool write_again;     // a new entry of the name is written
+    bool abort;           // the update is aborted instead of committed
+  };
+  const Case cases[] = {
+      {"unread", false, true, true, false},
+      {"read", true, true, true, false},
+      {"before-update", false, false, true, false},
+      {"not-written-again", true, true, false, false},
+      {"aborted", false, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Path(std::string(c.name) + ".ucf");
+    {
+      auto package = Create(path, &parser_);
+      WriteEntry(*package, "a", "old a");
+      WriteEntry(*package, "keep", "k");
+      package->GetFile("a", true)->SetProperty(pkg::PkgPropMacType, "OLDT");
+      package->GetFile("keep", true)->SetProperty(pkg::PkgPropMacType, "KEEP");
+      package->CommitUpdate();
+    }
+    {
+      auto package =
+          factory().OpenPackage(path, pkg::kPkgOpenReadWrite, nullptr, nullptr, &parser_);
+      if (c.read_first) {
+        EXPECT_EQ(package->GetFile("a", true)->GetProperty(pkg::PkgPropMacType), "OLDT");
+      }
+      if (!c.inside_update) package->GetFile("a", true)->Remove();
+      package->BeginUpdate();
+      if (c.inside_update) package->GetFile("a", true)->Remove();
+      if (c.write_again) {
+        WriteEntry(*package, "a", "new a");
+        EXPECT_EQ(package->GetFile("a", true)->GetProperty(pkg::PkgPropMacType), "");
+      }
+      if (c.abort) {
+        package->AbortUpdate();
+      } else {
+        package->CommitUpdate();
+      }
+    }
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenRead, nullptr, nullptr, &parser_);
+    EXPECT_EQ(package->GetFile("keep", true)->GetProperty(pkg::PkgPropMacType), "KEEP");
+    if (c.abort) {
+      EXPECT_EQ(ReadEntry(*package, "a"), "old a");
+      EXPECT_EQ(package->GetFile("a", true)->GetProperty(pkg::PkgPropMacType), "OLDT");
+    } else if (c.write_again) {
+      EXPECT_EQ(ReadEntry(*package, "a"), "new a");
+      EXPECT_EQ(package->GetFile("a", true)->GetProperty(pkg::PkgPropMacType), "");
+    } else {
+      EXPECT_EQ(package->GetEntryType("a"), pkg::kPkgEntryNone);
+      EXPECT_EQ(ReadEntry(*package, "META-INF/pkgproperties.xml").find("path=\"a\""),
+                std::string::npos);
+    }
+  }
 }
 
 TEST_F(PackagePropertiesTest, CommitWithoutValuesRemovesTheDocument) {

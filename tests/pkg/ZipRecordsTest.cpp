@@ -73,11 +73,11 @@ TEST_F(ZipRecordsTest, ReadBackGivesFieldsAndLoadedProperties) {
   EXPECT_EQ(got[3]->Header().method, kZpMethodStored);
   EXPECT_EQ(got[3]->GetCompressedSize(), 0u);
 
-  EXPECT_EQ(back->props.Get("dir/text.txt", PkgPropDosDate), "215A");
-  EXPECT_EQ(back->props.Get("dir/text.txt", PkgPropDosTime), "0000");
+  EXPECT_EQ(pkgtest::RecordProperty(*back, "dir/text.txt", PkgPropDosDate), "215A");
+  EXPECT_EQ(pkgtest::RecordProperty(*back, "dir/text.txt", PkgPropDosTime), "0000");
   EXPECT_EQ(back->props.Get("dir/text.txt", PkgPropTypeCreator), "54455854434F4445");
   EXPECT_TRUE(back->props.Loaded("dir/text.txt", PkgPropTypeCreator));
-  EXPECT_EQ(back->props.Get("mimetype", PkgPropDosDate), "B158");
+  EXPECT_EQ(pkgtest::RecordProperty(*back, "mimetype", PkgPropDosDate), "B158");
   EXPECT_EQ(back->props.Get("mimetype", PkgPropTypeCreator), "");
   EXPECT_EQ(back->props.Get(kPkgRootPath, PkgPropZipComment), "comment");
   EXPECT_TRUE(back->props.Loaded(kPkgRootPath, PkgPropZipComment));

@@ -129,6 +129,16 @@ ArchiveResult WriteArchive(const std::filesystem::path& path, const std::vector<
   return result;
 }
 
+std::string RecordProperty(const ReadBack& back, const std::string& name, uint32_t key) {
+  std::string text = back.props.Get(name, key);
+  if (!text.empty() || (key != pkg::PkgPropDosDate && key != pkg::PkgPropDosTime)) return text;
+  auto record = back.dir->FindEntry(name);
+  if (record == nullptr) return text;
+  const auto& h = record->Header();
+  return pkg::BasePkgHexStrings::GetInstance()->UInt16ToHex(key == pkg::PkgPropDosDate ? h.mod_date
+                                                                                      : h.mod_time);
+}
+
 std::unique_ptr<ReadBack> ReadArchive(pkg::IPkgFSFile& file, bool check_layout) {
   auto back = std::make_unique<ReadBack>();
   back->dir = std::make_unique<ZpCentralDir>(true);

@@ -89,6 +89,9 @@ struct ReadBack {
   std::unique_ptr<pkg::zip::ZpCentralDir> dir;
   MapProperties props;
 };
+// A zip-level property of a name as a package gives it: the property store's,
+// else the date or time of the name's first record.
+std::string RecordProperty(const ReadBack& back, const std::string& name, uint32_t key);
 std::unique_ptr<ReadBack> ReadArchive(pkg::IPkgFSFile& file, bool check_layout = true);
 std::unique_ptr<ReadBack> ReadArchive(const std::filesystem::path& path, bool check_layout = true);
 

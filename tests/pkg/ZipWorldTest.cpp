@@ -63,8 +63,10 @@ class ZipWorldTest : public testsupport::TempDirTest {
       out << lower_hex(e->GetName()) << " " << h.crc32 << " " << e->GetCompressedSize() << " "
           << e->GetUncompressedSize() << " " << e->GetLocalHeaderOffset() << " " << h.method << " "
           << h.external_attributes << " " << h.mod_date << " " << h.mod_time << "\n";
-      EXPECT_EQ(back->props.Get(e->GetName(), PkgPropDosDate), hex.UInt16ToHex(h.mod_date));
-      EXPECT_EQ(back->props.Get(e->GetName(), PkgPropDosTime), hex.UInt16ToHex(h.mod_time));
+      EXPECT_EQ(pkgtest::RecordProperty(*back, e->GetName(), PkgPropDosDate),
+                hex.UInt16ToHex(h.mod_date));
+      EXPECT_EQ(pkgtest::RecordProperty(*back, e->GetName(), PkgPropDosTime),
+                hex.UInt16ToHex(h.mod_time));
     }
     out << "comment " << lower_hex(back->props.Get(kPkgRootPath, PkgPropZipComment)) << "\n";
     return out.str();

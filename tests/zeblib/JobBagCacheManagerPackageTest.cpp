@@ -374,6 +374,29 @@ TEST_F(PackageTest, NamesThePackageCannotCarryFailThePackageNotDropped) {
   }
 }
 
+// A manifest spelled in another case ("manifest.fvjb", as a system that
+// ignores case may leave it) opens as the manifest; packaging takes it as
+// that too, and the package holds one manifest, written anew.
+TEST_F(PackageTest, AManifestSpelledInAnotherCaseIsReplacedNotCopied) {
+  WriteFile(bag_ / "manifest.fvjb", ManifestText({{"a", "a.txt"}}, "old"));
+  WriteFile(bag_ / "a.txt", "a");
+  SmartPtr<JobBag> bag = JobBag::Open(FileURI(bag_), 0);
+  ASSERT_TRUE(bag);
+  PackageOptions options;
+  ASSERT_EQ(cache_->Package(bag.Get(), FileURI(dir() / "folder"), options, nullptr), kResultOk);
+  EXPECT_EQ(ListTree(dir() / "folder").size(), 2u);
+  options.ucf = true;
+  ASSERT_EQ(cache_->Package(bag.Get(), FileURI(dir() / "job.ucf"), options, nullptr), kResultOk);
+  for (const fs::path& made : {dir() / "folder", dir() / "job.ucf"}) {
+    SCOPED_TRACE(made.string());
+    SmartPtr<JobBag> packaged = JobBag::Open(FileURI(made), 0);
+    ASSERT_TRUE(packaged);
+    EXPECT_EQ(packaged->GetRole(), TqString("old"));
+    EXPECT_EQ(packaged->GetPackage()->GetChildCount(TqPath()), 2u);
+    EXPECT_EQ(Assets(*packaged), (std::vector<std::string>{"a=a.txt[]"}));
+  }
+}
+
 // A job bag's asset that is a symbolic link, to a file inside the folder or
 // outside it, is never followed; the package that would lack it fails
 // instead of listing an asset it does not carry.

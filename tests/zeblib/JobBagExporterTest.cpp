@@ -229,5 +229,32 @@ TEST_F(JobBagExporterTest, DiscardedOrFailedExportsLeaveNoArchive) {
   EXPECT_TRUE(fs::exists(out / "job.fvjb"));
 }
 
+// A folder export over a job bag already in the folder: a manifest that
+// cannot be written whole (a full disk) fails the export and leaves the one
+// that was there as it was.
+TEST_F(JobBagExporterTest, AFolderExportThatCannotFinishItsManifestKeepsTheOldOne) {
+  const fs::path bag = dir() / "bag";
+  const std::string old = testsupport::ManifestText({{"a", "a.txt"}}) + std::string(400, ' ');
+  testsupport::WriteFile(bag / "Manifest.fvjb", old);
+  SmartPtr<JobBagExporter> exporter = JobBagExporter::Create();
+  ASSERT_EQ(exporter->Begin(FileURI(bag / "Manifest.fvjb"), ExportOptions{}), kResultOk);
+  SmartPtr<OutputStream> stream;
+  ASSERT_EQ(exporter->AddFile("b", EntryPath("b.txt"), "", true, true, stream), kResultOk);
+  stream.Reset();
+  Result ended;
+  {
+    testsupport::FileSizeLimit full(100);
+    ended = exporter->End(true);
+  }
+  EXPECT_TRUE(ended.Failed());
+  EXPECT_EQ(ListTree(bag), (Tree{{"Manifest.fvjb", old}, {"b.txt", ""}}));
+
+  // One spelled in another case is refused, not joined by a second manifest.
+  fs::rename(bag / "Manifest.fvjb", bag / "manifest.fvjb");
+  ASSERT_EQ(exporter->Begin(FileURI(bag / "Manifest.fvjb"), ExportOptions{}), kResultOk);
+  EXPECT_EQ(exporter->End(true), kResultNoStream);
+  EXPECT_EQ(ListTree(bag), (Tree{{"manifest.fvjb", old}, {"b.txt", ""}}));
+}
+
 }  // namespace
 }  // namespace zeblib

@@ -339,5 +339,45 @@ TEST_F(JobBagPackageTest, CreateWritesAnEmptyManifest) {
   EXPECT_FALSE(JobBag::Create(URI(std::string("http://h/job.fvjb")), 0));
 }
 
+// A folder's manifest spelled in another case ("manifest.fvjb", as a system
+// that ignores case may leave it) is the one a change is saved into: a
+// second "Manifest.fvjb" beside it would leave two manifests, of which a
+// reopen reads whichever the folder lists first.
+TEST_F(JobBagPackageTest, ASaveReplacesAManifestSpelledInAnotherCase) {
+  WriteFile(bag_ / "manifest.fvjb", kManifest);
+  SmartPtr<JobBag> jobBag = JobBag::Open(FileURI(bag_), 0);
+  ASSERT_TRUE(jobBag);
+  ASSERT_EQ(jobBag->SetRole(TqString("saved")), kResultOk);
+  EXPECT_FALSE(fs::exists(bag_ / "Manifest.fvjb"));
+  EXPECT_NE(ReadFile(bag_ / "manifest.fvjb").find("role=\"saved\""), std::string::npos);
+  SmartPtr<JobBag> reopened = JobBag::Open(FileURI(bag_), 0);
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(reopened->GetRole(), TqString("saved"));
+}
+
+// A job bag created as a single package file is the package it made: the
+// same as that file opened, and never written over with a bare manifest.
+TEST_F(JobBagPackageTest, CreateAsAPackageFileOpensThePackageItMade) {
+  const fs::path file = dir() / "new.ucf";
+  SmartPtr<JobBag> created = JobBag::Create(FileURI(file), kCreateUcf);
+  ASSERT_TRUE(created);
+  SmartPtr<JobBag> opened = JobBag::Open(FileURI(file), 0);
+  ASSERT_TRUE(opened);
+  for (JobBag* jobBag : {created.Get(), opened.Get()}) {
+    EXPECT_TRUE(jobBag->IsValid());
+    ASSERT_TRUE(jobBag->GetPackage());
+    EXPECT_TRUE(jobBag->GetPackage()->IsUcf());
+    EXPECT_TRUE(jobBag->GetPackage()->Exists(TqPath(TqString("Manifest.fvjb"), vendra::tqs::kTqPathSlash)));
+    URI location;
+    uint32_t kind = 99;
+    ASSERT_TRUE(jobBag->GetLocation(&location, &kind));
+    EXPECT_EQ(location, FileURI(file));
+    EXPECT_EQ(kind, kLocationPackage);
+  }
+  const std::string before = ReadFile(file);
+  EXPECT_TRUE(created->SetRole(TqString("r")).Failed());
+  EXPECT_EQ(ReadFile(file), before);
+}
+
 }  // namespace
 }  // namespace zeblib

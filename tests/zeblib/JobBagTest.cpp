@@ -29,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::EntryPath;
+using testsupport::FileSizeLimit;
 using testsupport::FileURI;
 using testsupport::FourCC;
 using testsupport::ReadFile;
@@ -97,26 +98,6 @@ std::string Manifest(const std::string& entries) {
          "<OpenActions><OpenAction verb=\"open\" page=\"1\"/></OpenActions>" +
          entries + "</JobBag>\n";
 }
-
-// Makes every write past `bytes` into any file fail, as a full disk would.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  struct rlimit saved_ {};
-  void (*old_handler_)(int) = nullptr;
-};
 
 class JobBagTest : public testsupport::TempDirTest {
  protected:
@@ -422,6 +403,49 @@ TEST_F(JobBagTest, FindAssetByReferenceFollowsEveryChangeOfTheList) {
   EXPECT_EQ(find("d.png"), -1);
   EXPECT_EQ(find("f.png"), -1);
   EXPECT_EQ(find("a.png"), 0);
+}
+
+// The look-up by id is indexed as well: a manifest may name one id twice,
+// and then the first stays the one found, through every change of the list
+// and every change that fails.
+TEST_F(JobBagTest, FindAssetByIdFollowsEveryChangeOfTheList) {
+  WriteFile(bag_ / "Manifest.fvjb",
+            Manifest("<Entry id=\"a1\" asset=\"a.png\"/><Entry id=\"x\" asset=\"x1.png\"/>"
+                     "<Entry id=\"x\" asset=\"x2.png\"/>"));
+  SmartPtr<JobBag> jobBag = OpenBag();
+  ASSERT_TRUE(jobBag);
+  auto find = [&jobBag](const char* id) {
+    uint32_t index = 0;
+    return jobBag->FindAssetById(T(id), &index) ? static_cast<int>(index) : -1;
+  };
+  EXPECT_EQ(find("x"), 1);  // the first of two
+  ASSERT_EQ(jobBag->AddAsset(T("b"), T("b.png"), false, TqString(), nullptr), kResultOk);
+  EXPECT_EQ(find("b"), 3);
+  EXPECT_EQ(jobBag->AddAsset(T("b"), T("other.png"), false, TqString(), nullptr), kResultDuplicateId);
+  EXPECT_EQ(jobBag->AddAsset(T("x"), T("other.png"), false, TqString(), nullptr), kResultDuplicateId);
+
+  const TqString y = T("y");
+  ASSERT_EQ(jobBag->SetAsset(1, &y, nullptr, nullptr), kResultOk);
+  EXPECT_EQ(find("x"), 2);
+  EXPECT_EQ(find("y"), 1);
+  EXPECT_EQ(jobBag->SetAsset(3, &y, nullptr, nullptr), kResultDuplicateId);
+  ASSERT_EQ(jobBag->RemoveAsset(0, false), kResultOk);
+  EXPECT_EQ(find("y"), 0);
+  EXPECT_EQ(find("x"), 1);
+  EXPECT_EQ(find("b"), 2);
+  EXPECT_EQ(find("a1"), -1);
+
+  // The manifest cannot be written while a folder stands in its place.
+  fs::remove(bag_ / "Manifest.fvjb");
+  fs::create_directory(bag_ / "Manifest.fvjb");
+  const TqString z = T("z");
+  EXPECT_TRUE(jobBag->SetAsset(0, &z, nullptr, nullptr).Failed());
+  EXPECT_TRUE(jobBag->AddAsset(T("f"), T("f.png"), false, TqString(), nullptr).Failed());
+  EXPECT_TRUE(jobBag->RemoveAsset(0, false).Failed());
+  EXPECT_EQ(find("z"), -1);
+  EXPECT_EQ(find("f"), -1);
+  EXPECT_EQ(find("y"), 0);
+  EXPECT_EQ(find("b"), 2);
 }
 
 TEST_F(JobBagTest, OpenActionsAreSharedAndSaved) {

@@ -1,15 +1,19 @@
 // The ZIP form of packages, read: archives made by Python's zipfile and by
 // Info-ZIP zip, entry metadata (times, Mac type and creator), name lookups,
-// enumeration and readers made on streams.
+// enumeration, readers made on streams, and entries read as they inflate.
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/zeblib/ExplodeTestSupport.h"
 #include "tests/zeblib/ZipPackageTestSupport.h"
+#include "zeblib/ExplodePackage.h"
+#include "zeblib/JobBagPackageImpl.h"
 #include "zeblib/PackageFactories.h"
 #include "zeblib/ZipPackageReader.h"
 
@@ -201,16 +205,139 @@ TEST_F(ZipPackageReaderTest, RefusesWhatIsNoArchive) {
   EXPECT_EQ(missing.CreateUpdater(), nullptr);
 }
 
-TEST_F(ZipPackageReaderTest, DamagedEntryGivesNoStream) {
+// Deflated entries are inflated as they are read, so damage shows where the
+// data ends: the read that reaches the end comes back short and the stream
+// tells of a failure. A caller that seeks in a deflated entry first meets the
+// damage at the seek.
+TEST_F(ZipPackageReaderTest, DamagedEntryFailsTheReadThatReachesItsEnd) {
+  const std::string data = ziptest::Random(50000, 7) + std::string(70000, 'd');
   ziptest::RawArchive raw;
   raw.Add("mimetype", "application/x-test");
-  raw.Add("bad.txt", std::string(4000, 'd'), 8).crc = 0x12345678;
-  raw.Add("good.txt", std::string(4000, 'g'), 8);
-  SmartPtr<InputStream> stream = ziptest::MemoryIn(raw.Build());
-  std::unique_ptr<PackageReader> reader(CreateZipPackageReaderForStream(stream.Get()));
+  raw.Add("crc.txt", data, 8).crc = 0x12345678;
+  raw.Add("long.txt", data, 8).uncompressed_size = 120001;  // the deflate data ends first
+  raw.Add("short.txt", data, 8).uncompressed_size = 119999;  // the deflate data goes on
+  raw.Add("stored.txt", data).crc = 0x12345678;
+  raw.Add("good.txt", data, 8);
+  SmartPtr<InputStream> archive = ziptest::MemoryIn(raw.Build());
+  std::unique_ptr<PackageReader> reader(CreateZipPackageReaderForStream(archive.Get()));
   ASSERT_TRUE(reader);
-  EXPECT_EQ(ReadEntry(*reader, "bad.txt"), "<null>");
-  EXPECT_EQ(ReadEntry(*reader, "good.txt"), std::string(4000, 'g'));
+  const struct {
+    const char* name;
+    size_t declared;
+    bool deflated;
+  } damaged[] = {
+      {"crc.txt", 120000, true}, {"long.txt", 120001, true}, {"short.txt", 119999, true}, {"stored.txt", 120000, false}};
+  for (const auto& c : damaged) {
+    SCOPED_TRACE(c.name);
+    for (uint32_t chunk : {1000u, 65536u}) {
+      SmartPtr<InputStream> in = reader->OpenInputStream(EntryPath(c.name));
+      ASSERT_TRUE(in);
+      const std::string read = ziptest::ReadAll(*in, chunk);
+      EXPECT_LT(read.size(), c.declared) << chunk;
+      EXPECT_TRUE(in->ReadFailed()) << chunk;
+      char byte;
+      EXPECT_EQ(in->Read(&byte, 1), 0u) << "a failed stream stays failed";
+    }
+    if (!c.deflated) continue;
+    SmartPtr<InputStream> seeking = reader->OpenInputStream(EntryPath(c.name));
+    ASSERT_TRUE(seeking);
+    EXPECT_FALSE(seeking->Seek(100, kSeekBegin));
+    EXPECT_TRUE(seeking->ReadFailed());
+    char byte;
+    EXPECT_EQ(seeking->Read(&byte, 1), 0u);
+  }
+  SmartPtr<InputStream> good = reader->OpenInputStream(EntryPath("good.txt"));
+  ASSERT_TRUE(good);
+  EXPECT_EQ(ziptest::ReadAll(*good, 65536), data);
+  EXPECT_FALSE(good->ReadFailed());
+}
+
+// Reads of every size: the last output block may end before inflate has
+// seen the end of the deflate data, whose last input it already holds.
+TEST_F(ZipPackageReaderTest, DeflatedEntriesReadWholeInReadsOfAnySize) {
+  const std::vector<std::string> contents = {std::string("\x00\x01\xFF", 3) + std::string(70000, 'd'),
+                                             ziptest::Random(100000, 3) + std::string(100000, 't'), "x", ""};
+  ziptest::RawArchive raw;
+  for (size_t i = 0; i < contents.size(); ++i) raw.Add("e" + std::to_string(i), contents[i], 8);
+  SmartPtr<InputStream> archive = ziptest::MemoryIn(raw.Build());
+  std::unique_ptr<PackageReader> reader(CreateZipPackageReaderForStream(archive.Get()));
+  ASSERT_TRUE(reader);
+  for (size_t i = 0; i < contents.size(); ++i) {
+    for (uint32_t chunk : {1u, 7u, 1000u, 4096u, 65536u, 1u << 20}) {
+      SmartPtr<InputStream> in = reader->OpenInputStream(EntryPath("e" + std::to_string(i)));
+      ASSERT_TRUE(in);
+      EXPECT_EQ(ziptest::ReadAll(*in, chunk), contents[i]) << i << " in reads of " << chunk;
+      EXPECT_FALSE(in->ReadFailed()) << i << " in reads of " << chunk;
+    }
+  }
+}
+
+// A caller that moves about in an entry sees a deflated one as it sees a
+// stored one.
+TEST_F(ZipPackageReaderTest, DeflatedEntriesSeekAsStoredOnesDo) {
+  const std::string data = ziptest::Random(30000, 5) + std::string(90000, 's');
+  ziptest::RawArchive raw;
+  raw.Add("stored.bin", data);
+  raw.Add("deflated.bin", data, 8);
+  SmartPtr<InputStream> archive = ziptest::MemoryIn(raw.Build());
+  std::unique_ptr<PackageReader> reader(CreateZipPackageReaderForStream(archive.Get()));
+  ASSERT_TRUE(reader);
+  for (const char* name : {"stored.bin", "deflated.bin"}) {
+    SCOPED_TRACE(name);
+    SmartPtr<InputStream> in = reader->OpenInputStream(EntryPath(name));
+    ASSERT_TRUE(in);
+    std::string part(5000, '\0');
+    ASSERT_EQ(in->Read(part.data(), 5000), 5000u);
+    EXPECT_EQ(part, data.substr(0, 5000));
+    EXPECT_EQ(in->Tell(), 5000);
+    EXPECT_TRUE(in->Seek(0, kSeekCurrent));
+    EXPECT_TRUE(in->Seek(5000, kSeekBegin));
+    EXPECT_EQ(in->Tell(), 5000);
+    EXPECT_TRUE(in->Seek(0, kSeekEnd));
+    EXPECT_EQ(in->Tell(), static_cast<int32_t>(data.size()));
+    EXPECT_TRUE(in->Seek(100, kSeekBegin));
+    EXPECT_EQ(in->Tell(), 100);
+    EXPECT_TRUE(in->Seek(-50, kSeekCurrent));
+    ASSERT_EQ(in->Read(part.data(), 10), 10u);
+    EXPECT_EQ(part.substr(0, 10), data.substr(50, 10));
+    EXPECT_TRUE(in->Rewind());
+    EXPECT_EQ(ziptest::ReadAll(*in, 4096), data);
+    EXPECT_FALSE(in->ReadFailed());
+  }
+}
+
+// A job-bag package read through the ZIP form.
+struct ZipForm {
+  static bool IsUcf() { return true; }
+  static PackageReader* CreateReader() { return CreateZipPackageReader(); }
+};
+
+// Found only as its last bytes are read, a damaged entry still fails the
+// explode and the copy that read it, and leaves no part of it behind.
+TEST_F(ZipPackageReaderTest, DamagedEntryFailsExplodeAndCopyLeavingNoPartOfIt) {
+  ziptest::RawArchive raw;
+  raw.Add("mimetype", "application/x-test");
+  raw.Add("Manifest.fvjb", testsupport::ManifestText({{"a", "a.txt"}, {"b", "b/bad.bin"}}), 8);
+  raw.Add("a.txt", "alpha", 8);
+  raw.Add("b/bad.bin", ziptest::Random(300000, 9), 8).crc = 0x12345678;
+  const fs::path archive = dir() / "bag.zip";
+  testsupport::WriteFile(archive, raw.Build());
+  auto package = MakeSmart<ConcreteJobBagPackageImpl<ZipForm>>(GetDefaultManifestPath());
+  ASSERT_EQ(package->Open(FileURI(archive)), kResultOk);
+
+  const fs::path exploded = dir() / "exploded";
+  EXPECT_EQ(ExplodePackage(package.Get(), testsupport::FileOf(exploded), nullptr, nullptr), kResultIOError);
+  const fs::path copied = dir() / "copied";
+  std::unique_ptr<PackageWriter> writer(CreateDirectoryPackageWriter());
+  ASSERT_EQ(writer->Create(FileURI(copied), vendra::tqs::TqString()), kResultOk);
+  const vendra::tqs::TqFile copiedFolder = testsupport::FileOf(copied);
+  EXPECT_EQ(CopyPackage(package.Get(), vendra::tqs::TqPath(), writer.get(), nullptr, &copiedFolder), kResultIOError);
+  for (const fs::path& folder : {exploded, copied}) {
+    SCOPED_TRACE(folder.filename().string());
+    std::map<std::string, std::string> tree = testsupport::ListTree(folder);
+    EXPECT_EQ(tree.count("b/bad.bin"), 0u);
+    EXPECT_EQ(tree.count("Manifest.fvjb"), 0u);
+  }
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ Observed Observe(IJobBag& jobBag, bool ok) {
 
 // Every flag over every kind of job bag. Flags 5 to 7 create, and a bare
 // Initialize replaces what is there: refusing an existing file is the
-// manager's part.
+// manager's part. A new single package file is held as the package it is.
 TEST_F(HostJobBagTest, InitializeOverEveryKindOfJobBagAndEveryFlag) {
   const Observed kFailed{false, 99, false, false, false};
   const Observed kManifest{true, 0, false, false, true};
@@ -62,17 +62,16 @@ TEST_F(HostJobBagTest, InitializeOverEveryKindOfJobBagAndEveryFlag) {
   const Fixture fixtures[] = {
       {"manifest beside its folder",
        [&](const fs::path& d) { return MakeFolderBag(d / "bag"); },
-       {kFailed, kManifest, kManifest, kLoneManifest, kLoneManifest, kManifest, kLoneManifest, kLoneManifest,
-        kFailed}},
+       {kFailed, kManifest, kManifest, kLoneManifest, kLoneManifest, kManifest, kLoneManifest, kFile, kFailed}},
       {"folder package",
        [&](const fs::path& d) { return MakeFolderBag(d / "bag").parent_path(); },
        {kFailed, kFolder, kFolder, kFolder, kFolder, kFailed, kFailed, kFailed, kFailed}},
       {"ucf package",
        [&](const fs::path& d) { return MakeUcfBag(d / "bag.ucf"); },
-       {kFailed, kFile, kFile, kFile, kFile, kManifest, kLoneManifest, kLoneManifest, kFailed}},
+       {kFailed, kFile, kFile, kFile, kFile, kManifest, kLoneManifest, kFile, kFailed}},
       {"registered as exploded",
        [&](const fs::path& d) { return MakeExplodedBag(d / "bag.zip", d / "local"); },
-       {kFailed, kFile, kCopy, kFile, kCopy, kManifest, kLoneManifest, kLoneManifest, kFailed}},
+       {kFailed, kFile, kCopy, kFile, kCopy, kManifest, kLoneManifest, kFile, kFailed}},
   };
   int row = 0;
   for (const Fixture& fixture : fixtures) {

@@ -1,0 +1,1 @@
+zeb_add_benchmark(jobbag_bench LIBS jobbags::zeblib)
