@@ -63,6 +63,22 @@ class CacheTestBase : public testsupport::TempDirTest {
 
   size_t TempFileCount() const { return ListTree(TmpDir()).size(); }
 
+  // Packaging `bag` as a folder and as UCF and exploding it all fail, and
+  // none leaves a manifest, a package or a temporary file behind.
+  void ExpectEveryCopyFails(JobBag* bag) {
+    const fs::path base = dir() / "out";
+    fs::remove_all(base);
+    PackageOptions options;
+    EXPECT_EQ(cache_->Package(bag, FileURI(base / "folder"), options, nullptr), kResultFailed);
+    EXPECT_FALSE(fs::exists(base / "folder" / "Manifest.fvjb"));
+    options.ucf = true;
+    EXPECT_EQ(cache_->Package(bag, FileURI(base / "job.ucf"), options, nullptr), kResultFailed);
+    EXPECT_FALSE(fs::exists(base / "job.ucf"));
+    EXPECT_EQ(TempFileCount(), 0u);
+    EXPECT_EQ(cache_->ExplodeForEdit(bag, FileOf(base / "edit"), nullptr, nullptr, nullptr, false), kResultFailed);
+    EXPECT_FALSE(fs::exists(base / "edit" / "Manifest.fvjb"));
+  }
+
   // A folder job bag with one file, exploded into `edit` and registered;
   // the job bag opened from the cache.
   SmartPtr<JobBag> ExplodeRegistered(const fs::path& edit) {
@@ -358,18 +374,7 @@ TEST_F(PackageTest, NamesThePackageCannotCarryFailThePackageNotDropped) {
     SmartPtr<JobBag> bag =
         MakeBag(ManifestText({{"odd", listed}, {"ok", "ok.txt"}}), {{odd, "odd"}, {"ok.txt", "ok"}});
     ASSERT_TRUE(bag);
-    const fs::path base = dir() / "out";
-    fs::remove_all(base);
-    PackageOptions options;
-    EXPECT_EQ(cache_->Package(bag.Get(), FileURI(base / "folder"), options, nullptr), kResultFailed);
-    EXPECT_FALSE(fs::exists(base / "folder" / "Manifest.fvjb"));
-    options.ucf = true;
-    EXPECT_EQ(cache_->Package(bag.Get(), FileURI(base / "job.ucf"), options, nullptr), kResultFailed);
-    EXPECT_FALSE(fs::exists(base / "job.ucf"));
-    EXPECT_EQ(TempFileCount(), 0u);
-    EXPECT_EQ(cache_->ExplodeForEdit(bag.Get(), FileOf(base / "edit"), nullptr, nullptr, nullptr, false),
-              kResultFailed);
-    EXPECT_FALSE(fs::exists(base / "edit" / "Manifest.fvjb"));
+    ExpectEveryCopyFails(bag.Get());
     EXPECT_EQ(ReadFile(bag_ / odd), "odd");
   }
 }
@@ -409,18 +414,7 @@ TEST_F(PackageTest, AnAssetThatIsALinkFailsThePackageNotDropped) {
     fs::create_symlink(target, bag_ / "link.txt");
     SmartPtr<JobBag> bag = MakeBag(ManifestText({{"l", "link.txt"}, {"r", "real.txt"}}), {{"real.txt", "real"}});
     ASSERT_TRUE(bag);
-    const fs::path base = dir() / "out";
-    fs::remove_all(base);
-    PackageOptions options;
-    EXPECT_EQ(cache_->Package(bag.Get(), FileURI(base / "folder"), options, nullptr), kResultFailed);
-    EXPECT_FALSE(fs::exists(base / "folder" / "Manifest.fvjb"));
-    options.ucf = true;
-    EXPECT_EQ(cache_->Package(bag.Get(), FileURI(base / "job.ucf"), options, nullptr), kResultFailed);
-    EXPECT_FALSE(fs::exists(base / "job.ucf"));
-    EXPECT_EQ(TempFileCount(), 0u);
-    EXPECT_EQ(cache_->ExplodeForEdit(bag.Get(), FileOf(base / "edit"), nullptr, nullptr, nullptr, false),
-              kResultFailed);
-    EXPECT_FALSE(fs::exists(base / "edit" / "Manifest.fvjb"));
+    ExpectEveryCopyFails(bag.Get());
     EXPECT_TRUE(fs::is_symlink(bag_ / "link.txt"));
   }
 }
