@@ -33,20 +33,23 @@ SmartPtr<JobBag> WithFileSizeLimit(rlim_t bytes, Create create) {
   return made;
 }
 
+// Creates cut short by a file-size limit, at each place a create writes.
+struct CutCase {
+  const char* name;
+  const char* file;
+  uint32_t flags;
+  rlim_t limit;
+};
+const CutCase kCutCases[] = {
+    {"package cut in its mimetype entry", "bag.ucf", kCreateUcf, 20},
+    {"package cut in its manifest", "bag2.ucf", kCreateUcf, 90},
+    {"manifest file cut short", "Manifest.fvjb", kCreateNoPackage, 20},
+};
+
 class JobBagCreateTest : public testsupport::TempDirTest {};
 
 TEST_F(JobBagCreateTest, FailedCreateLeavesNoCutOffFile) {
-  struct Case {
-    const char* name;
-    const char* file;
-    uint32_t flags;
-    rlim_t limit;
-  } cases[] = {
-      {"package cut in its mimetype entry", "bag.ucf", kCreateUcf, 20},
-      {"package cut in its manifest", "bag2.ucf", kCreateUcf, 90},
-      {"manifest file cut short", "Manifest.fvjb", kCreateNoPackage, 20},
-  };
-  for (const Case& c : cases) {
+  for (const CutCase& c : kCutCases) {
     SCOPED_TRACE(c.name);
     fs::path target = dir() / c.file;
     URI uri;
@@ -62,17 +65,7 @@ TEST_F(JobBagCreateTest, FailedCreateLeavesNoCutOffFile) {
 
 TEST_F(JobBagCreateTest, FailedCreateLeavesTheFileItWouldReplace) {
   const std::string old(500, 'o');
-  struct Case {
-    const char* name;
-    const char* file;
-    uint32_t flags;
-    rlim_t limit;
-  } cases[] = {
-      {"package cut in its mimetype entry", "bag.ucf", kCreateUcf, 20},
-      {"package cut in its manifest", "bag2.ucf", kCreateUcf, 90},
-      {"manifest file cut short", "Manifest.fvjb", kCreateNoPackage, 20},
-  };
-  for (const Case& c : cases) {
+  for (const CutCase& c : kCutCases) {
     SCOPED_TRACE(c.name);
     const fs::path folder = dir() / c.file;
     const fs::path target = folder / c.file;
