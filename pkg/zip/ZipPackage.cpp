@@ -111,6 +111,15 @@ bool ZipPackage::IsReachable(const ZpCentralDirEntry& record) const {
   return !name.empty() && Canonical(name) == name && FindCurrentRecord(name).get() == &record;
 }
 
+std::vector<std::string> ZipPackage::GetUnlistedEntryNames() {
+  CheckOpen();
+  std::vector<std::string> names;
+  for (const auto& record : current_dir_->GetEntries()) {
+    if (!IsReachable(*record)) names.push_back(record->GetName());
+  }
+  return names;
+}
+
 // Loading and the "mimetype" rule.
 
 void ZipPackage::Load() {

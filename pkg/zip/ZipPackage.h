@@ -89,6 +89,7 @@ class ZipPackage : public BasePackage {
   std::string GetProperty(uint32_t key) override;
   void SetProperty(uint32_t key, const std::string& value) override;
   uint32_t GetConformanceError() const override { return conformance_; }
+  std::vector<std::string> GetUnlistedEntryNames() override;
   std::shared_ptr<IPkgEntryIteratorImpl> GetEntryIterator(
       const std::shared_ptr<IPkgDirectory>& dir, const std::string& pattern) override;
   // The date and time of the current record of that name.

@@ -249,17 +249,25 @@ TEST_F(PackageHostileTest, EntriesMustKeepToTheirOwnBytes) {
 
 // Only a record that a lookup of its own name finds is listed: a second
 // record of one name, or a name that a lookup rewrites, would list bytes
-// that cannot be opened under it.
+// that cannot be opened under it. The package names what it left out.
 TEST_F(PackageHostileTest, ListsOnlyEntriesItCanOpenByName) {
   const std::string path = Make({Entry("a.txt", "first"), Entry("a.txt", "second"), Entry("./b.txt", "b"),
-                                 Entry("c//d.txt", "d"), Entry("/e.txt", "e"), Entry("f.txt", "f")},
+                                 Entry("c//d.txt", "d"), Entry("/e.txt", "e"), Entry("../g.txt", "g"),
+                                 Entry("f.txt", "f")},
                                 [](auto&, auto&, auto&) {});
   auto package = Open(path);
   EXPECT_EQ(pkgtest::ListEntries(*package), (std::vector<std::string>{"a.txt", "f.txt"}));
+  EXPECT_EQ(package->GetUnlistedEntryNames(),
+            (std::vector<std::string>{"a.txt", "./b.txt", "c//d.txt", "/e.txt", "../g.txt"}));
   EXPECT_EQ(pkgtest::ReadEntry(*package, "a.txt"), "first");
   for (const std::string& name : pkgtest::ListEntries(*package)) {
     EXPECT_NO_THROW(pkgtest::ReadEntry(*package, name)) << name;
   }
+  package->Close();
+  EXPECT_EQ(pkgtest::CodeOf([&] { package->GetUnlistedEntryNames(); }), pkg::kErrIllegalState);
+
+  auto whole = Open(Make({Entry("a.txt", "a"), Entry("b/c.txt", "c")}, [](auto&, auto&, auto&) {}));
+  EXPECT_TRUE(whole->GetUnlistedEntryNames().empty());
 }
 
 TEST_F(PackageHostileTest, SeeksThatOverflowFailCleanly) {
