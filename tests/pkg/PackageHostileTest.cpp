@@ -270,6 +270,27 @@ TEST_F(PackageHostileTest, ListsOnlyEntriesItCanOpenByName) {
   EXPECT_TRUE(whole->GetUnlistedEntryNames().empty());
 }
 
+// Only the exact name "mimetype" holds the media type; another spelling is
+// an ordinary entry, listed and kept through an update like any other.
+TEST_F(PackageHostileTest, OnlyTheExactNameMimetypeIsTheMediaType) {
+  const std::string path = Make({Entry("MIMETYPE", "x/y"), Entry("a.txt", "a")}, [](auto&, auto&, auto&) {});
+  std::vector<std::string> listed = {"MIMETYPE", "a.txt"};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite);
+    EXPECT_EQ(package->GetMimeType(), "");
+    EXPECT_EQ(package->GetConformanceError(), static_cast<uint32_t>(pkg::kErrMissingMimetype));
+    EXPECT_EQ(pkgtest::ListEntries(*package), listed);
+    EXPECT_EQ(pkgtest::ReadEntry(*package, "MIMETYPE"), "x/y");
+    package->BeginUpdate();
+    const std::string name = "b" + std::to_string(round) + ".txt";
+    package->GetFile(name, false)->OpenStream(pkg::kPkgModeOut, false)->Close();
+    package->CommitUpdate();
+    package->Close();
+    listed.push_back(name);
+  }
+}
+
 TEST_F(PackageHostileTest, SeeksThatOverflowFailCleanly) {
   auto package = Open(Make({Entry("a", kHello)}, [](auto&, auto&, auto&) {}));
   auto stream = Stream(*package, "a");
