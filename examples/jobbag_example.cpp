@@ -92,23 +92,7 @@ const char* ResultWords(Result result) {
 
 // `text` with control characters written as escapes ("\n", "\x01"), so that
 // a name holding a line break still prints as one line.
-std::string Shown(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c >= 0x20 && c != 0x7F) {
-      out += static_cast<char>(c);
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", c);
-      out += escape;
-    }
-  }
-  return out;
-}
+std::string Shown(const std::string& text) { return vendra::tqs::EscapeControlCharacters(text); }
 std::string Shown(const fs::path& path) { return Shown(path.string()); }
 
 // Stops the run: "jobbag_example: <step> <file>: <reason>".

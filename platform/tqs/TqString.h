@@ -91,6 +91,11 @@ TqString8 TqStringToUTF8(const TqString& text);
 TqString UTF8ToTqString(const TqString8& text);
 TqString UTF8ToTqString(std::string_view text);
 
+// `text` with its control characters written as escapes ("\n", "\t",
+// "\x1B"), so a name printed for a user stays on one line and shows what
+// it holds; every other byte is kept.
+std::string EscapeControlCharacters(std::string_view text);
+
 // Convenience for callers that hold std::string.
 inline std::string ToUTF8(const TqString& text) { return TqStringToUTF8(text).str(); }
 

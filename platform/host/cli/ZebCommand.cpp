@@ -37,6 +37,7 @@
 #include "source/components/zeb/IUCFPackageUtils.h"
 #include "source/components/zeb/ZEBIDs.h"
 #include "source/components/zeb/resources/ZEBBossDeclarations.h"
+#include "platform/tqs/TqString.h"
 
 namespace {
 
@@ -212,25 +213,7 @@ bool Exists(const fs::path& path) {
 }
 
 // Control characters in a name shown as escapes, so that one line stays one line.
-std::string Printable(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c >= 0x20 && c != 0x7F) {
-      out += static_cast<char>(c);
-      continue;
-    }
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", c);
-      out += escape;
-    }
-  }
-  return out;
-}
+std::string Printable(const std::string& text) { return vendra::tqs::EscapeControlCharacters(text); }
 
 std::string Shown(const fs::path& path) { return Printable(path.string()); }
 

@@ -89,5 +89,20 @@ TEST(TqStringTest, EditingIsBoundedByTheString) {
   EXPECT_EQ(s.GrabWString()[s.UTF16Count()], u'\0');
 }
 
+TEST(TqStringTest, ControlCharactersAreShownAsEscapesAndNothingElseChanges) {
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"plain name.txt", "plain name.txt"},
+      {"new\nline\ttab", "new\\nline\\ttab"},
+      {std::string("nul\0x", 5), "nul\\x00x"},
+      {"\x1B[31m\x7F", "\\x1B[31m\\x7F"},
+      {"caf\xC3\xA9 \xFF", "caf\xC3\xA9 \xFF"},  // non-ASCII and stray bytes pass as they are
+      {"back\\slash", "back\\slash"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapeControlCharacters(c.text), c.shown) << c.shown;
+}
+
 }  // namespace
 }  // namespace vendra::tqs
