@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pkg/IPkgEntry.h"
 #include "pkg/IPkgEntryIterator.h"
@@ -89,6 +90,11 @@ class IPackage {
   // 0, kErrInvalidMimetype (not stored first) or kErrMissingMimetype,
   // found at load.
   virtual uint32_t GetConformanceError() const = 0;
+  // The names of the records the entry iterators leave out, since a lookup
+  // of them would reach another record or none: a later record of a name
+  // already listed, or a name the lookup rewrites ("../a", "/a", "a//b").
+  // A caller that copies or unpacks the package can tell it is not whole.
+  virtual std::vector<std::string> GetUnlistedEntryNames() = 0;
   virtual uint32_t GetOption(uint32_t id) const = 0;
   // dir may be null (the whole package); a non-empty pattern is
   // kErrNotImplemented.

@@ -163,6 +163,10 @@ void UcfPackageReader::Enumerate(Enumerator& enumerator) const {
       enumerator.OnLeftOut(path);
     }
   }
+  // Records the package library does not list at all ("../x", a second "a").
+  for (const std::string& name : package_->GetUnlistedEntryNames()) {
+    enumerator.OnLeftOut(vendra::tqs::CorePathUtils::UTF8ToTqPath(name));
+  }
 }
 
 std::shared_ptr<pkg::IPkgFile> UcfPackageReader::FindFile(const TqPath& path) const {

@@ -111,6 +111,15 @@ bool ZipPackage::IsReachable(const ZpCentralDirEntry& record) const {
   return !name.empty() && Canonical(name) == name && FindCurrentRecord(name).get() == &record;
 }
 
+std::vector<std::string> ZipPackage::GetUnlistedEntryNames() {
+  CheckOpen();
+  std::vector<std::string> names;
+  for (const auto& record : current_dir_->GetEntries()) {
+    if (!IsReachable(*record)) names.push_back(record->GetName());
+  }
+  return names;
+}
+
 // Loading and the "mimetype" rule.
 
 void ZipPackage::Load() {
@@ -387,6 +396,7 @@ void ZipPackage::StartUpdate(bool target_written) {
   update_dir_ = std::make_shared<ZpCentralDir>(true);
   in_update_ = true;
   direct_writer_ = nullptr;
+  direct_entry_unfinished_ = false;
   target_written_ = target_written;
   mimetype_in_place_ = false;
 }
@@ -598,6 +608,9 @@ void ZipPackage::CommitUpdate() {
   // its snapshot of the properties in place, so that the caller can abort.
   if (properties_.IsSnapshotTaken()) properties_.Save();
   if (direct_writer_ != nullptr) direct_writer_->CloseAllStreams();
+  // A directory listing a half-written entry would pass for a good package;
+  // only an abort ends such an update.
+  if (direct_entry_unfinished_) ThrowPackageError(kErrWritingFile);
   const auto update_list = update_list_;
   for (const auto& entry : update_list) {
     if (!entry->IsRemoved()) entry->Commit();
@@ -714,6 +727,7 @@ void ZipPackage::AbortUpdate() {
   update_set_.clear();
   update_dir_.reset();
   update_target_.reset();
+  direct_entry_unfinished_ = false;
   properties_.AbortUpdate();
 }
 

@@ -7,7 +7,9 @@
 // file), each written once; CommitUpdate then appends the central directory
 // and makes it current, AbortUpdate drops what the update did and keeps the
 // pending changes. A failed step leaves the update in progress and the
-// package file with a valid directory; the caller aborts. An update into
+// package file with a valid directory; the caller aborts. Once a stream
+// writing straight into the update has failed, every commit fails until the
+// abort: its entry's bytes are not whole. An update into
 // another file (and so SaveAs) is written into a private file beside it and
 // renamed onto it only once the commit has written its directory: an abort
 // or a failure leaves no such file, and a file already there untouched.
@@ -87,6 +89,7 @@ class ZipPackage : public BasePackage {
   std::string GetProperty(uint32_t key) override;
   void SetProperty(uint32_t key, const std::string& value) override;
   uint32_t GetConformanceError() const override { return conformance_; }
+  std::vector<std::string> GetUnlistedEntryNames() override;
   std::shared_ptr<IPkgEntryIteratorImpl> GetEntryIterator(
       const std::shared_ptr<IPkgDirectory>& dir, const std::string& pattern) override;
   // The date and time of the current record of that name.
@@ -108,6 +111,9 @@ class ZipPackage : public BasePackage {
   ZipPkgFile* DirectWriter() const { return direct_writer_; }
   void SetDirectWriter(ZipPkgFile* entry) { direct_writer_ = entry; }
   void SetTargetWritten() { target_written_ = true; }
+  // A stream writing straight into the update failed, so the record of its
+  // entry does not match the bytes: the update can no longer commit.
+  void MarkDirectEntryUnfinished() { direct_entry_unfinished_ = true; }
   const std::shared_ptr<IPkgFSFile>& UpdateTarget() const { return update_target_; }
   // The deflate state kept from one written entry to the next.
   const std::shared_ptr<ZpDeflateStates>& DeflateStates() const { return deflate_states_; }
@@ -162,6 +168,7 @@ class ZipPackage : public BasePackage {
   std::shared_ptr<IPkgFSFileName> separate_temp_;
   ZipPkgFile* direct_writer_ = nullptr;  // not owned
   bool target_written_ = false;
+  bool direct_entry_unfinished_ = false;
   // Every entry made so far, by name (the entry's own, which lives as long).
   std::unordered_map<std::string_view, EntryHandle> entries_;
   std::vector<EntryHandle> pending_;

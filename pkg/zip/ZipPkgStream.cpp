@@ -407,6 +407,16 @@ void ZipPkgStreamBuf::WriteLocalHeader() {
 std::streamsize ZipPkgStreamBuf::xsputn(const char_type* s, std::streamsize n) {
   if (!open_ || (mode_ & kPkgModeOut) == 0 || n < 1) return 0;
   CheckAttached();
+  if (on_temp_) return PutData(s, n);
+  try {
+    return PutData(s, n);
+  } catch (...) {
+    entry_->Package()->MarkDirectEntryUnfinished();
+    throw;
+  }
+}
+
+std::streamsize ZipPkgStreamBuf::PutData(const char_type* s, std::streamsize n) {
   if (!on_temp_ && logical_ == 0) {
     WriteLocalHeader();
     // The header as written decides where the data begins.
@@ -561,6 +571,9 @@ void ZipPkgStream::Close() {
     entry_->CloseStream(this);
   } catch (...) {
     failure = std::current_exception();
+  }
+  if (failure && IsDirect() && !entry_->IsDetached()) {
+    entry_->Package()->MarkDirectEntryUnfinished();
   }
   // Detached: later reads and writes fail through the stream's state.
   exceptions(std::ios::goodbit);

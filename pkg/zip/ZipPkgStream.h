@@ -135,6 +135,7 @@ class ZipPkgStreamBuf : public std::streambuf {
   void OpenOnTempFile();
   void OpenOnArchive();
   void WriteLocalHeader();
+  std::streamsize PutData(const char_type* s, std::streamsize n);
   void SwitchToTempFile();
   pos_type SeekTo(int64_t target);
   int64_t Current() const;

@@ -253,4 +253,70 @@ TEST_F(PackageFailureTest, AnEntryThatCannotBeFinishedAtTheCommitFailsIt) {
   ExpectUnchanged(path, before);
 }
 
+// Once a stream writing straight into the update has failed, its entry's
+// record no longer matches the bytes: no later commit may list it, so
+// commits keep failing until the abort, which keeps the pending changes.
+TEST_F(PackageFailureTest, AnUnfinishedDirectEntryKeepsTheCommitFailingUntilTheAbort) {
+  // Less than deflate holds back, so all of it is written when it finishes.
+  const std::string data = pkgtest::RandomBytes(20000, 3);
+  struct Case {
+    const char* name;
+    uint32_t method;
+    // Fails the entry's stream on the way; the commit that follows fails.
+    void (*fail)(pkg::IPackage&, pkg::IPkgStream&, FailingFileSystem&);
+  };
+  const Case cases[] = {
+      {"commit finishes it", pkg::kPkgMethodDeflated,
+       [](pkg::IPackage& package, pkg::IPkgStream&, FailingFileSystem& fs) {
+         fs.budget = 2000;  // room for the headers and the directory, not for the data
+         EXPECT_EQ(CodeOf([&] { package.CommitUpdate(); }), pkg::kErrWritingFile);
+       }},
+      {"its close fails", pkg::kPkgMethodDeflated,
+       [](pkg::IPackage&, pkg::IPkgStream& stream, FailingFileSystem& fs) {
+         fs.budget = 2000;
+         EXPECT_EQ(CodeOf([&] { stream.Close(); }), pkg::kErrWritingFile);
+       }},
+      {"a write fails", pkg::kPkgMethodStored,
+       [](pkg::IPackage&, pkg::IPkgStream& stream, FailingFileSystem& fs) {
+         fs.budget = 100;
+         const std::string more(5000, 'x');
+         stream.exceptions(std::ios::goodbit);
+         stream.write(more.data(), static_cast<std::streamsize>(more.size()));
+         EXPECT_FALSE(stream.good());
+         fs.budget = -1;
+         EXPECT_EQ(CodeOf([&] { stream.Close(); }), -1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = MakeBasic(std::string("unfinished-") + c.name + ".ucf");
+    const std::string before = testsupport::ReadFile(path);
+    FailingFileSystem fs;
+    {
+      auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite, &fs);
+      WriteEntry(*package, "a", "changed");
+      package->BeginUpdate();
+      auto file = package->GetFile("open", false);
+      file->SetCompressionMethod(c.method);
+      auto stream = file->OpenStream(pkg::kPkgModeOut, false);
+      stream->write(data.data(), static_cast<std::streamsize>(data.size()));
+      c.fail(*package, *stream, fs);
+      fs.budget = -1;
+      EXPECT_EQ(CodeOf([&] { package->CommitUpdate(); }), pkg::kErrWritingFile);
+      EXPECT_EQ(CodeOf([&] { package->CommitUpdate(); }), pkg::kErrWritingFile);
+      EXPECT_EQ(CodeOf([&] { package->AbortUpdate(); }), -1);
+      ExpectUnchanged(path, before);
+      // The abort cleared the way: the pending change commits, the
+      // unfinished entry is not there.
+      package->BeginUpdate();
+      EXPECT_EQ(CodeOf([&] { package->CommitUpdate(); }), -1);
+      package->Close();
+    }
+    ExpectClean(path);
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+    EXPECT_EQ(ReadEntry(*package, "a"), "changed");
+    EXPECT_EQ(pkgtest::ListEntries(*package), (std::vector<std::string>{"mimetype", "a", "b"}));
+  }
+}
+
 }  // namespace

@@ -249,16 +249,45 @@ TEST_F(PackageHostileTest, EntriesMustKeepToTheirOwnBytes) {
 
 // Only a record that a lookup of its own name finds is listed: a second
 // record of one name, or a name that a lookup rewrites, would list bytes
-// that cannot be opened under it.
+// that cannot be opened under it. The package names what it left out.
 TEST_F(PackageHostileTest, ListsOnlyEntriesItCanOpenByName) {
   const std::string path = Make({Entry("a.txt", "first"), Entry("a.txt", "second"), Entry("./b.txt", "b"),
-                                 Entry("c//d.txt", "d"), Entry("/e.txt", "e"), Entry("f.txt", "f")},
+                                 Entry("c//d.txt", "d"), Entry("/e.txt", "e"), Entry("../g.txt", "g"),
+                                 Entry("f.txt", "f")},
                                 [](auto&, auto&, auto&) {});
   auto package = Open(path);
   EXPECT_EQ(pkgtest::ListEntries(*package), (std::vector<std::string>{"a.txt", "f.txt"}));
+  EXPECT_EQ(package->GetUnlistedEntryNames(),
+            (std::vector<std::string>{"a.txt", "./b.txt", "c//d.txt", "/e.txt", "../g.txt"}));
   EXPECT_EQ(pkgtest::ReadEntry(*package, "a.txt"), "first");
   for (const std::string& name : pkgtest::ListEntries(*package)) {
     EXPECT_NO_THROW(pkgtest::ReadEntry(*package, name)) << name;
+  }
+  package->Close();
+  EXPECT_EQ(pkgtest::CodeOf([&] { package->GetUnlistedEntryNames(); }), pkg::kErrIllegalState);
+
+  auto whole = Open(Make({Entry("a.txt", "a"), Entry("b/c.txt", "c")}, [](auto&, auto&, auto&) {}));
+  EXPECT_TRUE(whole->GetUnlistedEntryNames().empty());
+}
+
+// Only the exact name "mimetype" holds the media type; another spelling is
+// an ordinary entry, listed and kept through an update like any other.
+TEST_F(PackageHostileTest, OnlyTheExactNameMimetypeIsTheMediaType) {
+  const std::string path = Make({Entry("MIMETYPE", "x/y"), Entry("a.txt", "a")}, [](auto&, auto&, auto&) {});
+  std::vector<std::string> listed = {"MIMETYPE", "a.txt"};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite);
+    EXPECT_EQ(package->GetMimeType(), "");
+    EXPECT_EQ(package->GetConformanceError(), static_cast<uint32_t>(pkg::kErrMissingMimetype));
+    EXPECT_EQ(pkgtest::ListEntries(*package), listed);
+    EXPECT_EQ(pkgtest::ReadEntry(*package, "MIMETYPE"), "x/y");
+    package->BeginUpdate();
+    const std::string name = "b" + std::to_string(round) + ".txt";
+    package->GetFile(name, false)->OpenStream(pkg::kPkgModeOut, false)->Close();
+    package->CommitUpdate();
+    package->Close();
+    listed.push_back(name);
   }
 }
 

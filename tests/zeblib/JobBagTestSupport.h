@@ -103,7 +103,9 @@ class CollectingEnumerator : public zeblib::PackageReader::Enumerator {
     paths.insert(PathText(path));
     return true;
   }
+  void OnLeftOut(const vendra::tqs::TqPath& path) override { left_out.insert(PathText(path)); }
   std::set<std::string> paths;
+  std::set<std::string> left_out;
 };
 
 }  // namespace testsupport

@@ -536,12 +536,47 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
   testsupport::CollectingEnumerator names;
   reader->Enumerate(names);
   EXPECT_EQ(names.paths, (std::set<std::string>{"ok.txt", "dir/in.txt", "caf\u00e9/na\u00efve.txt"}));
+  // Refused by the reader or never listed by the package library: each is
+  // reported, so that a copy can tell it is not whole.
+  EXPECT_EQ(names.left_out.size(), 5u) << testing::PrintToString(names.left_out);
   EXPECT_EQ(ReadEntry(*reader, "caf\u00e9/na\u00efve.txt"), "data of caf\u00e9/na\u00efve.txt");
   EntryInfo info;
   EXPECT_EQ(reader->GetEntryInfo(EntryPath("ok.txt"), &info), zeblib::kResultOk);
   EXPECT_GT(info.time, 0u);
 }
 
+// An explode of a package holding a record the package library does not
+// list (a name its lookup rewrites, a second record of one name) fails as
+// for a name the reader refuses, once the rest is out.
+TEST_F(UcfPackageTest, AnExplodeOfAPackageWithUnlistedRecordsFails) {
+  testsupport::WriteFile(dir() / "manifest.txt", testsupport::ManifestText({}));
+  const char* const hostile[] = {"../up.txt", "/abs.txt", "a//b.txt", "ok.txt"};
+  for (const char* name : hostile) {
+    SCOPED_TRACE(name);
+    const std::string py = std::string(R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr(zipfile.ZipInfo('mimetype'), 'application/test')
+    z.writestr('Manifest.fvjb', open(sys.argv[2], 'rb').read())
+    z.writestr('ok.txt', 'ok')
+    z.writestr(')") + name + R"(', 'hostile')
+)";
+    const fs::path file = dir() / "unlisted.ucf";
+    std::string log;
+    ASSERT_EQ(ziptest::RunPython(dir(), py, Quote(file) + " " + Quote(dir() / "manifest.txt"), &log), 0)
+        << log;
+    SmartPtr<zeblib::JobBagPackageImpl> package =
+        zeblib::OpenJobBagPackage(FileURI(file), EntryPath("Manifest.fvjb"));
+    ASSERT_TRUE(package);
+    EXPECT_TRUE(package->LeavesEntriesOut());
+    const fs::path dest = dir() / "exploded";
+    fs::remove_all(dest);
+    EXPECT_EQ(zeblib::ExplodePackage(package.Get(), testsupport::FileOf(dest), nullptr, nullptr),
+              zeblib::kResultFailed);
+    EXPECT_FALSE(fs::exists(dir() / "up.txt"));
+    EXPECT_FALSE(fs::exists(dest / "up.txt"));
+  }
+}
 
 // The package library stores a name as it canonicalises it, and keeps
 // "mimetype" and its properties file for itself: a name it would store

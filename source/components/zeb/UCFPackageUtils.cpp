@@ -559,8 +559,10 @@ uint32_t UCFPackageUtils::ExtractPackage(const FVFile& packageFile, const FVFile
   });
 }
 
-// Every name and every destination is checked before anything is written,
-// so a hostile package writes nothing; each write checks again.
+// Every listed name and every destination is checked before anything is
+// written, so a hostile package writes nothing; each write checks again.
+// Records the library leaves unlisted are never written, and fail the
+// extract once the others are out.
 uint32_t UCFPackageUtils::ExtractEntries(pkg::IPackage& package, const FVFile& folder) {
   std::vector<PackageItem> items;
   for (auto it = package.GetEntryIterator(nullptr, std::string()); it->IsValid(); it->Next()) {
@@ -591,6 +593,9 @@ uint32_t UCFPackageUtils::ExtractEntries(pkg::IPackage& package, const FVFile& f
       return written;
     }
   }
+  // Records the library does not list ("../x", a second "a") are never
+  // written, but the folder then does not hold the whole package.
+  if (!package.GetUnlistedEntryNames().empty()) return kUCFErrorInvalidPackage;
   return kUCFErrorNone;
 }
 

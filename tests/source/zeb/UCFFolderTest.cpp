@@ -144,20 +144,24 @@ TEST_F(UCFFolderTest, APackLeavesOutItselfAndLinkedFoldersAndRefusesUnsafeNames)
 // target folder that leads out: nothing is written outside the target. A
 // bad name the package shows fails the extract before anything is
 // written; the library does not show a name that its own lookup would
-// rewrite ("../x" is looked up as "x"), so such an entry is left out.
+// rewrite ("../x" is looked up as "x"), so such an entry is left out and
+// fails the extract once the harmless entries are written.
 TEST_F(UCFFolderTest, HostilePackagesWriteNothingOutsideTheTarget) {
   struct Case {
     const char* name;
     uint32_t expected;
+    bool writes_the_rest;
   };
-  const Case cases[] = {{"../x", 0},
-                        {"/abs", 0},
-                        {"a/./b", 0},
-                        {"a//b", 0},
-                        {"c:/x", kUCFErrorInvalidPackage},
-                        {"a\\\\..\\\\x", kUCFErrorInvalidPackage},
-                        {"a/#/../../x", kUCFErrorInvalidPackage},
-                        {"linked/x", kUCFErrorFailed}};
+  const Case cases[] = {{"../x", kUCFErrorInvalidPackage, true},
+                        {"/abs", kUCFErrorInvalidPackage, true},
+                        {"a/./b", kUCFErrorInvalidPackage, true},
+                        {"a//b", kUCFErrorInvalidPackage, true},
+                        {"first.txt", kUCFErrorInvalidPackage, true},
+                        {"second.txt", 0, true},
+                        {"c:/x", kUCFErrorInvalidPackage, false},
+                        {"a\\\\..\\\\x", kUCFErrorInvalidPackage, false},
+                        {"a/#/../../x", kUCFErrorInvalidPackage, false},
+                        {"linked/x", kUCFErrorFailed, false}};
   const fs::path arena = dir() / "arena";
   const fs::path outside = dir() / "outside";
   for (const Case& c : cases) {
@@ -180,8 +184,9 @@ TEST_F(UCFFolderTest, HostilePackagesWriteNothingOutsideTheTarget) {
     EXPECT_EQ(service().ExtractPackage(FileAt(package), FileAt(arena / "target")), c.expected) << c.name;
     std::string listing;
     testsupport::RunCommand("cd " + Quote(dir()) + " && find arena outside -not -type d | sort", &listing);
-    const std::string written = c.expected == 0 ? "arena/target/first.txt\narena/target/linked\narena/target/mimetype\n"
-                                                : "arena/target/linked\n";
+    std::string written = c.writes_the_rest ? "arena/target/first.txt\narena/target/linked\narena/target/mimetype\n"
+                                            : "arena/target/linked\n";
+    if (c.expected == 0) written += "arena/target/second.txt\n";
     EXPECT_EQ(listing, written) << c.name;
   }
 }

@@ -200,18 +200,20 @@ TEST_F(ZEBScriptProviderTest, PackagesAreReplacedButFoldersAndPlacesInsideAreRef
 // that leads out: nothing is written outside the target folder. A bad name
 // that the package shows is refused before anything is written; the
 // library shows no name that its own lookup would rewrite ("../x" reads
-// as "x"), and such an entry is left out.
+// as "x"), and such an entry is left out and fails the unpack once the
+// rest is written.
 TEST_F(ZEBScriptProviderTest, HostilePackagesUnpackNothingOutsideTheFolder) {
   struct Case {
     const char* name;
     HostError expected;
+    bool writes_the_rest;
   };
-  const Case cases[] = {{"../x", 0},
-                        {"/abs", 0},
-                        {"c:/x", kUCFErrorInvalidPackage},
-                        {"a\\\\..\\\\x", kUCFErrorInvalidPackage},
-                        {"a/#/../../x", kUCFErrorInvalidPackage},
-                        {"linked/x", kUCFErrorFailed}};
+  const Case cases[] = {{"../x", kUCFErrorInvalidPackage, true},
+                        {"/abs", kUCFErrorInvalidPackage, true},
+                        {"c:/x", kUCFErrorInvalidPackage, false},
+                        {"a\\\\..\\\\x", kUCFErrorInvalidPackage, false},
+                        {"a/#/../../x", kUCFErrorInvalidPackage, false},
+                        {"linked/x", kUCFErrorFailed, false}};
   for (const Case& c : cases) {
     const fs::path arena = dir() / "arena";
     fs::remove_all(arena);
@@ -230,7 +232,7 @@ TEST_F(ZEBScriptProviderTest, HostilePackagesUnpackNothingOutsideTheFolder) {
         << out;
     EXPECT_EQ(Unpack(package, arena / "target"), c.expected) << c.name;
     const std::string listing = Listing(arena);
-    const std::string expected = c.expected == 0 ? "./target/linked\n./target/mimetype\n" : "./target/linked\n";
+    const std::string expected = c.writes_the_rest ? "./target/linked\n./target/mimetype\n" : "./target/linked\n";
     EXPECT_EQ(listing, expected) << c.name;
     EXPECT_TRUE(fs::is_empty(arena / "outside")) << c.name;
   }
