@@ -1,5 +1,7 @@
 #include "zeblib/ZipPackageReader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
@@ -53,6 +55,10 @@ class InflatingEntryStream : public InputStream {
       const int64_t target = origin == kSeekCurrent ? int64_t{position_} + offset : offset;
       if ((origin == kSeekBegin || origin == kSeekCurrent) && target == position_) return true;
       if (!InflateWhole()) return false;
+      // The whole entry starts at its front, not where the reads stopped.
+      if (origin == kSeekCurrent) {
+        return stream_->Seek(static_cast<int32_t>(std::clamp<int64_t>(target, 0, INT32_MAX)), kSeekBegin);
+      }
     }
     return stream_->Seek(offset, origin);
   }

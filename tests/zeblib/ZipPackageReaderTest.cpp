@@ -291,6 +291,11 @@ TEST_F(ZipPackageReaderTest, DeflatedEntriesSeekAsStoredOnesDo) {
     EXPECT_EQ(part, data.substr(0, 5000));
     EXPECT_EQ(in->Tell(), 5000);
     EXPECT_TRUE(in->Seek(0, kSeekCurrent));
+    // From where the reads stopped, not from the front.
+    EXPECT_TRUE(in->Seek(100, kSeekCurrent));
+    EXPECT_EQ(in->Tell(), 5100);
+    ASSERT_EQ(in->Read(part.data(), 10), 10u);
+    EXPECT_EQ(part.substr(0, 10), data.substr(5100, 10));
     EXPECT_TRUE(in->Seek(5000, kSeekBegin));
     EXPECT_EQ(in->Tell(), 5000);
     EXPECT_TRUE(in->Seek(0, kSeekEnd));
