@@ -373,6 +373,10 @@ void ZipPackage::UnregisterUpdateEntry(ZipPkgEntry* entry) {
   if (it != update_list_.end()) update_list_.erase(it);
 }
 
+void ZipPackage::NoteRemovedInUpdate(ZipPkgEntry* entry) {
+  removed_in_update_.push_back(MakeEntryHandle<ZipPkgEntry>(entry));
+}
+
 void ZipPackage::RemoveEntry(const std::string& name) {
   auto found = entries_.find(name);
   if (in_update_) {
@@ -397,6 +401,7 @@ void ZipPackage::StartUpdate(bool target_written) {
   in_update_ = true;
   direct_writer_ = nullptr;
   direct_entry_unfinished_ = false;
+  removed_in_update_.clear();
   target_written_ = target_written;
   mimetype_in_place_ = false;
 }
@@ -649,6 +654,7 @@ void ZipPackage::AcceptCommit() {
   update_dir_.reset();
   pending_.clear();
   pending_set_.clear();
+  removed_in_update_.clear();
   update_list_.clear();
   update_set_.clear();
   for (auto it = entries_.begin(); it != entries_.end();) {
@@ -664,12 +670,26 @@ void ZipPackage::AcceptCommit() {
   repair_ = false;
 }
 
+// Committed entries removed inside an update that ends without reaching
+// its target are whole again (an entry since replaced is not).
+void ZipPackage::GiveBackRemovals() {
+  for (auto& entry : removed_in_update_) {
+    auto found = entries_.find(entry->Name());
+    if (entry->IsRemoved() && entry->CurrentRecord() != nullptr && found != entries_.end() &&
+        found->second == entry) {
+      entry->UndoRemoval();
+    }
+  }
+  removed_in_update_.clear();
+}
+
 // Nothing reached the target: the package stays as it was, and entries
 // forget the records the update had prepared for them.
 void ZipPackage::DropUpdate() {
   RemoveSeparateTemp();
   for (auto& [name, entry] : entries_) entry->DiscardUpdate();
   for (auto& entry : pending_) entry->DiscardUpdate();
+  GiveBackRemovals();
   update_list_.clear();
   update_set_.clear();
   update_dir_.reset();
@@ -723,6 +743,7 @@ void ZipPackage::AbortUpdate() {
     }
   }
   for (auto& entry : pending_) entry->DiscardUpdate();
+  GiveBackRemovals();
   update_list_.clear();
   update_set_.clear();
   update_dir_.reset();

@@ -114,6 +114,9 @@ class ZipPackage : public BasePackage {
   // A stream writing straight into the update failed, so the record of its
   // entry does not match the bytes: the update can no longer commit.
   void MarkDirectEntryUnfinished() { direct_entry_unfinished_ = true; }
+  // A committed, unchanged entry removed inside the update, for the abort
+  // to give back.
+  void NoteRemovedInUpdate(ZipPkgEntry* entry);
   const std::shared_ptr<IPkgFSFile>& UpdateTarget() const { return update_target_; }
   // The deflate state kept from one written entry to the next.
   const std::shared_ptr<ZpDeflateStates>& DeflateStates() const { return deflate_states_; }
@@ -145,6 +148,7 @@ class ZipPackage : public BasePackage {
   void CompactAfterSave();
   void AcceptCommit();
   void DropUpdate();
+  void GiveBackRemovals();
   void CutBackToBaseEnd();
   void MoveSeparateTargetIntoPlace();
   void RemoveSeparateTemp();
@@ -172,6 +176,7 @@ class ZipPackage : public BasePackage {
   // Every entry made so far, by name (the entry's own, which lives as long).
   std::unordered_map<std::string_view, EntryHandle> entries_;
   std::vector<EntryHandle> pending_;
+  std::vector<EntryHandle> removed_in_update_;
   std::unordered_set<const ZipPkgEntry*> pending_set_;
   std::vector<EntryHandle> update_list_;
   std::unordered_set<const ZipPkgEntry*> update_set_;

@@ -66,6 +66,9 @@ void ZipPkgEntry::MarkRemoved() {
   ZipPackage* package = Package();
   package->GetPropertyMgr().ForgetXmlProperties(path_);
   if ((package->GetOpenMode(true) & kPkgOpenReadWrite) == kPkgOpenReadWrite) {
+    if (package->InUpdate() && !removed_ && !modified_ && current_record_ != nullptr) {
+      package->NoteRemovedInUpdate(this);
+    }
     package->RemoveEntry(path_);
     modified_ = false;
   } else {
@@ -76,6 +79,13 @@ void ZipPkgEntry::MarkRemoved() {
     modified_ = true;
   }
   removed_ = true;
+}
+
+void ZipPkgEntry::UndoRemoval() {
+  removed_ = false;
+  modified_ = false;
+  size_ = current_record_->GetUncompressedSize();
+  crc_ = current_record_->Header().crc32;
 }
 
 void ZipPkgEntry::AcceptUpdate() {

@@ -49,6 +49,9 @@ class ZipPkgEntry : public BasePkgEntry {
   void ForgetCurrentRecord() { current_record_.reset(); }
   void ForgetPendingRecord() { pending_record_.reset(); }
   void SetPendingRecord(std::shared_ptr<ZpCentralDirEntry> record);
+  // An abort takes back a removal made inside its update: the entry is its
+  // current record again.
+  void UndoRemoval();
   ZpLocalFileEntry* PendingHeader() const { return pending_header_.get(); }
 
  protected:

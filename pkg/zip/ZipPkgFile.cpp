@@ -51,8 +51,13 @@ void ZipPkgFile::Remove() {
   // The stream writing straight into the update needs the entry's record
   // until it closes.
   if (package->DirectWriter() == this) ThrowPackageError(kErrIllegalState);
+  // Inside an update of a package open for reading and writing, the current
+  // record is still the current directory's until the commit, and an abort
+  // gives the entry back: it keeps its size and checksum.
+  const bool keepCurrent =
+      package->InUpdate() && (package->GetOpenMode(true) & kPkgOpenReadWrite) == kPkgOpenReadWrite;
   MarkRemoved();
-  for (auto* record : {pending_record_.get(), current_record_.get()}) {
+  for (auto* record : {pending_record_.get(), keepCurrent ? nullptr : current_record_.get()}) {
     if (record == nullptr) continue;
     record->Header().crc32 = 0;
     record->SetUncompressedSize(0);

@@ -70,6 +70,44 @@ TEST_F(PackageUpdateTest, AbortAfterBeginLosesNothing) {
   EXPECT_EQ(ReadEntry(*package, "n"), "pending new");
 }
 
+// A removal made inside an update is undone by its abort: the entry reads
+// and lists as before in the package still open, a later update keeps it,
+// and one that removes it again commits without it.
+TEST_F(PackageUpdateTest, AbortUndoesARemovalMadeInTheUpdate) {
+  const std::string path = MakeBasic("abort-remove.ucf");
+  const std::string before = [&] {
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+    return ReadEntry(*package, "a");
+  }();
+  const std::vector<std::string> all = [&] {
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+    return pkgtest::ListEntries(*package);
+  }();
+  {
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite);
+    package->BeginUpdate();
+    package->GetFile("a", true)->Remove();
+    EXPECT_EQ(package->GetEntryType("a"), pkg::kPkgEntryNone);
+    package->AbortUpdate();
+    EXPECT_EQ(package->GetEntryType("a"), pkg::kPkgEntryFile);
+    EXPECT_EQ(ReadEntry(*package, "a"), before);
+    EXPECT_EQ(pkgtest::ListEntries(*package), all);
+    package->BeginUpdate();
+    package->CommitUpdate();
+  }
+  {
+    auto package = factory().OpenPackage(path, pkg::kPkgOpenReadWrite);
+    EXPECT_EQ(ReadEntry(*package, "a"), before);
+    package->BeginUpdate();
+    package->GetFile("a", true)->Remove();
+    package->CommitUpdate();
+  }
+  ExpectClean(path);
+  auto package = factory().OpenPackage(path, pkg::kPkgOpenRead);
+  EXPECT_EQ(package->GetEntryType("a"), pkg::kPkgEntryNone);
+  EXPECT_EQ(pkgtest::ListEntries(*package).size(), all.size() - 1);
+}
+
 TEST_F(PackageUpdateTest, InterleavedReadAndWriteInPlace) {
   const std::string path = Path("interleave.ucf");
   const std::string b_data = pkgtest::RandomBytes(64 * 1024, 5);
