@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/host/Assert.h"
+#include "platform/host/Document.h"
 #include "platform/host/HostIDs.h"
 #include "platform/host/ImplementationRegistry.h"
 #include "platform/host/ObjectModel.h"
@@ -47,6 +50,22 @@ class HostTest : public TempDirTest {
                                               &Procs::Size, Procs::ReadWriteProc(), nullptr,
                                               nullptr) != kFalse;
   }
+};
+
+// For tests that work in one document: the test makes `doc_` in its SetUp,
+// once it has registered what the document needs, and the document is
+// closed here before the session ends.
+class HostDocumentTest : public HostTest {
+ protected:
+  void TearDown() override {
+    doc_.reset();
+    HostTest::TearDown();
+  }
+
+  host::Document& doc() { return *doc_; }
+  IDataBase* db() { return doc_->DataBase(); }
+
+  std::unique_ptr<host::Document> doc_;
 };
 
 }  // namespace testsupport

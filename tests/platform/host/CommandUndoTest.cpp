@@ -39,21 +39,15 @@ class AddColorCmd final : public Command {
   static inline UID added = kInvalidUID;
 };
 
-class CommandUndoTest : public testsupport::HostTest {
+class CommandUndoTest : public testsupport::HostDocumentTest {
  protected:
   void SetUp() override {
-    HostTest::SetUp();
+    HostDocumentTest::SetUp();
     gAddColorError = kSuccess;
     ASSERT_TRUE(Register<AddColorCmd>(kAddColorCmdImpl));
     host::DeclareClass({kAddColorCmdBoss, false, {{IID_ICOMMAND, kAddColorCmdImpl}}});
     doc_ = std::make_unique<Document>();
   }
-  void TearDown() override {
-    doc_.reset();
-    HostTest::TearDown();
-  }
-  Document& doc() { return *doc_; }
-  IDataBase* db() { return doc_->DataBase(); }
 
   HostError AddColor() {
     QPtr<ICommand> command(CmdUtils::CreateCommand(kAddColorCmdBoss));
@@ -79,8 +73,6 @@ class CommandUndoTest : public testsupport::HostTest {
     QPtr<IStyleInfo> info(static_cast<IStyleInfo*>(doc().Ref(style).Instantiate(IID_ISTYLEINFO)));
     return info ? info->GetBasedOn() : kInvalidUID;
   }
-
-  std::unique_ptr<Document> doc_;
 };
 
 TEST_F(CommandUndoTest, UndoBringsADeletedStyleBackUnderItsUIDAndRedoDeletesItAgain) {

@@ -31,19 +31,12 @@ QPtr<T> Container(const Document& doc, InterfaceID iid) {
   return QPtr<T>(static_cast<T*>(doc.Ref(doc.Workspace()).Instantiate(iid)));
 }
 
-class DocumentTest : public testsupport::HostTest {
+class DocumentTest : public testsupport::HostDocumentTest {
  protected:
   void SetUp() override {
-    HostTest::SetUp();
+    HostDocumentTest::SetUp();
     doc_ = std::make_unique<Document>();
   }
-  void TearDown() override {
-    doc_.reset();
-    HostTest::TearDown();
-  }
-  Document& doc() { return *doc_; }
-
-  std::unique_ptr<Document> doc_;
 };
 
 TEST_F(DocumentTest, NewDocumentHoldsTheBuiltInResources) {

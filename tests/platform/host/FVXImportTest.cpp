@@ -90,10 +90,10 @@ std::string Snippet(const std::string& body, const std::string& type = "Test") {
          "</Root>\n";
 }
 
-class FVXImportTest : public testsupport::HostTest {
+class FVXImportTest : public testsupport::HostDocumentTest {
  protected:
   void SetUp() override {
-    HostTest::SetUp();
+    HostDocumentTest::SetUp();
     ASSERT_TRUE(Register<LoggingPolicy>(kLoggingPolicyImpl));
     host::DeclareClass({kLoggingPolicyBoss,
                         false,
@@ -105,7 +105,7 @@ class FVXImportTest : public testsupport::HostTest {
   void TearDown() override {
     doc_.reset();
     gLog = nullptr;
-    HostTest::TearDown();
+    HostDocumentTest::TearDown();
   }
 
   static QPtr<IFVXService> Service() { return host::QueryFVXService(); }
@@ -133,7 +133,6 @@ class FVXImportTest : public testsupport::HostTest {
   }
 
   Log log_;
-  std::unique_ptr<Document> doc_;
 };
 
 TEST_F(FVXImportTest, PolicyCallsAreNestedAndBalancedAndUnknownTagsAreSkippedWhole) {

@@ -68,10 +68,10 @@ class RecordingPolicy final : public CFVXExportPolicy {
   static void Log(std::string event) { gRecording->events.push_back(std::move(event)); }
 };
 
-class FVXServiceTest : public testsupport::HostTest {
+class FVXServiceTest : public testsupport::HostDocumentTest {
  protected:
   void SetUp() override {
-    HostTest::SetUp();
+    HostDocumentTest::SetUp();
     ASSERT_TRUE(Register<RecordingPolicy>(kRecordingPolicyImpl));
     host::DeclareClass({kRecordingPolicyBoss, false, {{IID_IFVXEXPORTPOLICY, kRecordingPolicyImpl}}});
     gRecording = &recording_;
@@ -85,7 +85,7 @@ class FVXServiceTest : public testsupport::HostTest {
   void TearDown() override {
     doc_.reset();
     gRecording = nullptr;
-    HostTest::TearDown();
+    HostDocumentTest::TearDown();
   }
 
   // Exports the UIDs; the markup written goes to *markup.
@@ -106,7 +106,6 @@ class FVXServiceTest : public testsupport::HostTest {
   }
 
   Recording recording_;
-  std::unique_ptr<Document> doc_;
   UID blue_ = 0, red_ = 0, tint_ = 0, emph_ = 0;
 };
 

@@ -49,22 +49,16 @@ class TestLinkObject final : public CLinkObject {
   }
 };
 
-class LinksTest : public testsupport::HostTest {
+class LinksTest : public testsupport::HostDocumentTest {
  protected:
   void SetUp() override {
-    HostTest::SetUp();
+    HostDocumentTest::SetUp();
     gLinkError = kSuccess;
     ASSERT_TRUE(Register<TestLinkObject>(kTestLinkObjectImpl));
     host::DeclareClass({kTestLinkObjectBoss, true, {{IID_ILINKOBJECT, kTestLinkObjectImpl}}});
     doc_ = std::make_unique<Document>();
     file_ = Write("linked file.fvjb", "content");
   }
-  void TearDown() override {
-    doc_.reset();
-    HostTest::TearDown();
-  }
-  Document& doc() { return *doc_; }
-  IDataBase* db() { return doc_->DataBase(); }
 
   FVFile Write(const std::string& name, const std::string& bytes) {
     const std::filesystem::path path = dir() / name;
@@ -84,7 +78,6 @@ class LinksTest : public testsupport::HostTest {
     return QPtr<ILinkResource>(static_cast<ILinkResource*>(doc().Ref(uid).Instantiate(IID_ILINKRESOURCE)));
   }
 
-  std::unique_ptr<Document> doc_;
   FVFile file_;
 };
 

@@ -33,19 +33,12 @@ std::vector<ReferenceEntry> WalkFrom(const ReferenceTable& table, uint64_t key) 
   return entries;
 }
 
-class ReferenceIndexTest : public testsupport::HostTest {
+class ReferenceIndexTest : public testsupport::HostDocumentTest {
  protected:
   void SetUp() override {
-    HostTest::SetUp();
+    HostDocumentTest::SetUp();
     doc_ = std::make_unique<Document>();
   }
-  void TearDown() override {
-    doc_.reset();
-    HostTest::TearDown();
-  }
-  Document& doc() { return *doc_; }
-
-  std::unique_ptr<Document> doc_;
 };
 
 TEST_F(ReferenceIndexTest, EntriesAreTheReferencesOfPersistentDataAndNotContainerMembership) {
